@@ -1,0 +1,276 @@
+#include "host.h"
+
+#include "report.h"
+#include "script.h"
+
+#include <engine/audio.h>
+#include <engine/director.h>
+#include <engine/files.h>
+#include <engine/glview.h>
+#include <engine/image.h>
+#include <engine/input.h>
+#include <engine/log.h>
+#include <engine/random.h>
+#include <engine/settings.h>
+
+#include <SDL_keycode.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <thread>
+
+#ifndef TAMBERLUX_DEFAULT_ASSETS
+#define TAMBERLUX_DEFAULT_ASSETS "assets"
+#endif
+
+namespace app {
+
+namespace {
+
+constexpr const char* kWindowTitle = "My Game";
+constexpr int kWindowWidth = 576, kWindowHeight = 768;
+constexpr int kHeadlessWidth = 768, kHeadlessHeight = 1024;
+constexpr double kDefaultHeadlessSeconds = 10;
+constexpr double kMaxFrameSeconds = 0.25;
+constexpr double kTimeSlack = 1e-9;
+constexpr int kPointer = 0;  // the touch id of the mouse and of script touches
+
+// A display to open a window on: DISPLAY or WAYLAND_DISPLAY is set and SDL was not told to
+// draw offscreen.
+bool hasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::string(driver) == "offscreen") return false;
+    return (x && *x) || (wl && *wl);
+}
+
+void fail(const std::string& what) { std::fprintf(stderr, "tamberlux: %s\n", what.c_str()); }
+
+// What script and platform input turn into: touches and keys to the dispatcher, background and
+// foreground to the application (sent once per change, as a phone does).
+class Input final : public ScriptTarget {
+public:
+    explicit Input(engine::Application& application) : app_(application) {}
+
+    void touchBegan(engine::Vec2 world) override { dispatcher().touchBegan(kPointer, world); }
+    void touchMoved(engine::Vec2 world) override { dispatcher().touchMoved(kPointer, world); }
+    void touchEnded(engine::Vec2 world) override { dispatcher().touchEnded(kPointer, world); }
+    void keyBack() override { dispatcher().keyReleased(engine::KeyCode::Back); }
+    void background() override {
+        if (inBackground_) return;
+        inBackground_ = true;
+        app_.applicationDidEnterBackground();
+        engine::Settings::getInstance().flushIfDirty();
+    }
+    void foreground() override {
+        if (!inBackground_) return;
+        inBackground_ = false;
+        app_.applicationWillEnterForeground();
+    }
+
+    // Window events; false when the window was closed.
+    bool platform(const std::vector<engine::PlatformEvent>& events) {
+        engine::Director* d = engine::Director::getInstance();
+        bool open = true;
+        for (const engine::PlatformEvent& e : events) {
+            using T = engine::PlatformEvent::Type;
+            switch (e.type) {
+                case T::MouseDown:
+                    pressed_ = true;
+                    touchBegan(d->convertToGL(e.view));
+                    break;
+                case T::MouseMove:
+                    if (pressed_) touchMoved(d->convertToGL(e.view));
+                    break;
+                case T::MouseUp:
+                    if (pressed_) touchEnded(d->convertToGL(e.view));
+                    pressed_ = false;
+                    break;
+                case T::KeyUp:
+                    if (e.key == SDLK_ESCAPE || e.key == SDLK_BACKSPACE) keyBack();
+                    break;
+                case T::KeyDown: break;
+                case T::Quit: open = false; break;
+                case T::Minimized: background(); break;
+                case T::Restored: foreground(); break;
+            }
+        }
+        return open;
+    }
+
+private:
+    static engine::EventDispatcher& dispatcher() { return engine::Director::getInstance()->getEventDispatcher(); }
+    engine::Application& app_;
+    bool inBackground_ = false;
+    bool pressed_ = false;
+};
+
+bool saveScreenshot(const engine::GLView& view, const std::string& file) {
+    const engine::Size size = view.getFrameSize();
+    std::vector<uint8_t> pixels = view.readPixels();
+    engine::Image* image = engine::Image::createFromPixels(int(size.width), int(size.height), pixels.data());
+    if (!image) return false;
+    std::vector<uint8_t> png = image->encodePNG();
+    return !png.empty() && engine::files::writeAtomic(file, png);
+}
+
+// Everything the run set up, torn down in reverse order whichever way the run ends.
+struct Session {
+    std::unique_ptr<engine::Application> application;
+    std::unique_ptr<engine::GLView> view;
+    ~Session() {
+        engine::Audio::getInstance().end();
+        engine::Audio::getInstance().setClock({});
+        if (engine::Director* d = engine::Director::getInstance()) d->onSceneChanged = nullptr;
+        engine::Director::destroyInstance();
+        application.reset();
+        view.reset();
+    }
+};
+
+}  // namespace
+
+int runHost(const Options& options, const ApplicationFactory& factory) {
+    engine::setLogEnabled(options.log);
+
+    Script script;
+    if (!options.script.empty()) {
+        std::string error;
+        std::optional<Script> loaded = loadScript(options.script, error);
+        if (!loaded) {
+            fail(error);
+            return kExitUsage;
+        }
+        script = std::move(*loaded);
+    }
+
+    bool headless = options.headless || !hasDisplay();
+    engine::random::seed(options.seed);
+
+    if (!options.writable.empty()) {
+        engine::files::setWritablePath(options.writable);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(engine::files::getWritablePath(), ec)) {
+            fail("cannot create the writable folder " + options.writable);
+            return kExitFailure;
+        }
+    }
+    engine::Settings::getInstance().reload();
+    std::vector<std::string> assets;
+    if (!options.assets.empty()) assets.push_back(options.assets);
+    assets.emplace_back(TAMBERLUX_DEFAULT_ASSETS);
+    engine::files::setAssetPaths(assets);
+
+    engine::Director* director = engine::Director::getInstance();
+    Report report;
+    director->onSceneChanged = [&report, director](engine::Scene* scene) {
+        report.sceneChanged(director->getTotalTime(), scene);
+    };
+    engine::Audio::getInstance().setClock([director] { return director->getTotalTime(); });
+
+    Session session;
+    HostConfig config{options.offline, options.webService};
+    ReportHooks hooks;
+    session.application = factory(config, hooks);
+    if (!session.application) {
+        fail("the application could not be created");
+        return kExitFailure;
+    }
+    session.application->initGLContextAttrs();
+
+    auto sizeFor = [&](bool h) {
+        if (options.width) return std::pair{*options.width, *options.height};
+        return h ? std::pair{kHeadlessWidth, kHeadlessHeight} : std::pair{kWindowWidth, kWindowHeight};
+    };
+    if (!headless) {
+        auto [w, h] = sizeFor(false);
+        session.view = engine::GLView::create(kWindowTitle, w, h, false);
+        if (!session.view) {
+            std::fprintf(stderr, "tamberlux: no window could be opened; running headless\n");
+            headless = true;
+        }
+    }
+    if (headless) {
+        auto [w, h] = sizeFor(true);
+        session.view = engine::GLView::create(kWindowTitle, w, h, true);
+        if (!session.view) {
+            fail("cannot create the offscreen GL view");
+            return kExitFailure;
+        }
+    }
+    if (headless) engine::Audio::getInstance().useRecordingBackend();
+    else engine::Audio::getInstance().useMixerBackend();  // keeps the recording backend on failure
+    director->setGLView(session.view.get());
+
+    if (!session.application->applicationDidFinishLaunching()) {
+        fail("the application did not finish launching");
+        return kExitFailure;
+    }
+
+    double endTime = options.seconds.value_or(headless ? kDefaultHeadlessSeconds : std::numeric_limits<double>::infinity());
+    if (script.end) endTime = std::min(endTime, *script.end);
+    std::vector<ScreenshotRequest> shots = options.screenshots;
+    shots.insert(shots.end(), script.shots.begin(), script.shots.end());
+    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
+    size_t nextShot = 0;
+
+    Input input(*session.application);
+    ScriptPlayer player(std::move(script.events));
+    bool ok = true;
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    double now = 0;  // the host's clock: start of the next frame
+    while (now + kTimeSlack < endTime && !director->isEnded()) {
+        const double interval = director->getAnimationInterval();
+        const Clock::time_point frameStart = Clock::now();
+        if (!input.platform(session.view->pollEvents())) director->end();
+        if (director->isEnded()) break;
+        player.deliver(now, input);
+
+        double dt = interval;
+        if (!headless) {
+            dt = std::chrono::duration<double>(frameStart - last).count();
+            if (now == 0) dt = interval;
+            dt = std::clamp(dt, 0.0, kMaxFrameSeconds);
+        }
+        last = frameStart;
+        director->mainLoop(float(dt));
+        now += dt;
+
+        for (; nextShot < shots.size() && shots[nextShot].t <= now + kTimeSlack; ++nextShot) {
+            if (!saveScreenshot(*session.view, shots[nextShot].file)) {
+                fail("cannot write the screenshot " + shots[nextShot].file);
+                ok = false;
+            }
+        }
+        session.view->swapBuffers();
+
+        if (!headless) {
+            // vsync paces the window; this keeps it from spinning where there is none.
+            const auto spent = Clock::now() - frameStart;
+            const auto target = std::chrono::duration<double>(interval);
+            if (spent < target) std::this_thread::sleep_for(target - spent);
+        }
+    }
+    for (; nextShot < shots.size(); ++nextShot) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%g", shots[nextShot].t);
+        fail(std::string("no screenshot ") + shots[nextShot].file + ": the run ended before " + t + " s");
+        ok = false;
+    }
+
+    engine::Settings::getInstance().flushIfDirty();
+    if (!options.report.empty() && !report.write(options.report, hooks)) {
+        fail("cannot write the report " + options.report);
+        ok = false;
+    }
+    return ok ? kExitOk : kExitFailure;
+}
+
+}  // namespace app

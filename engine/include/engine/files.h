@@ -1,0 +1,63 @@
+// files.h: the writable folder, the asset search path and whole-file reads and writes.
+//
+// Writable folder: where the game keeps what it writes (settings, downloaded pictures, photos).
+// The host sets it from a flag; otherwise it is SDL's per-user folder for "quorvane"/"tamberlux".
+// The folder is created when set, and getWritablePath() always ends with '/'.
+//
+// Assets: read-only folders searched in order. fullPathForAsset(name) gives an absolute name
+// back unchanged; otherwise the first asset folder holding the file, else the writable folder if
+// it holds it, else the first asset folder + name (so the caller's load fails and logs there).
+//
+// Reads and writes take paths as given (resolve asset names first). A missing or unreadable file
+// reads as empty. writeAll() creates or truncates in place; writeAtomic() writes "<path>.tmp" in
+// the same folder, syncs it, renames it over the file and syncs the folder, so that a crash at any
+// moment leaves either the old file or the new one; on failure the old file is left as it was,
+// the temporary is removed and false is returned. One writer per path at a time. Failures are
+// logged. Path settings may be read from any thread; the host sets them before the game starts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::files {
+
+// --- folders ---------------------------------------------------------------------------------
+// An empty dir goes back to the default folder. The folder is created if it is missing.
+void setWritablePath(const std::string& dir);
+std::string getWritablePath();
+
+void setAssetPaths(std::vector<std::string> dirs);
+void addAssetPath(const std::string& dir);
+std::vector<std::string> getAssetPaths();
+std::string fullPathForAsset(const std::string& name);
+
+// --- whole files -----------------------------------------------------------------------------
+std::vector<uint8_t> readAll(const std::string& path);
+std::string readText(const std::string& path);
+
+bool writeAll(const std::string& path, const void* data, size_t size);
+inline bool writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return writeAll(path, bytes.data(), bytes.size());
+}
+inline bool writeAll(const std::string& path, std::string_view text) {
+    return writeAll(path, text.data(), text.size());
+}
+
+bool writeAtomic(const std::string& path, const void* data, size_t size);
+inline bool writeAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return writeAtomic(path, bytes.data(), bytes.size());
+}
+inline bool writeAtomic(const std::string& path, std::string_view text) {
+    return writeAtomic(path, text.data(), text.size());
+}
+
+// True when path names a regular file.
+bool exists(const std::string& path);
+// Names (not paths) of the regular files in the writable folder, sorted.
+std::vector<std::string> listWritable();
+bool removeFile(const std::string& path);
+
+}  // namespace engine::files

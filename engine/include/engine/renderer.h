@@ -1,0 +1,100 @@
+// renderer.h: batched quad drawing on OpenGL ES 2.
+//
+// Alpha convention: textures hold straight (not premultiplied) alpha. The default blend is
+// colour = src * srcAlpha + dst * (1 - srcAlpha) and alpha = srcAlpha + dstAlpha * (1 - srcAlpha)
+// (glBlendFuncSeparate), so a render texture stores correct coverage in its alpha channel and,
+// drawn back with the default blend, a pixel whose alpha is 0 shows exactly what lies under it
+// whatever colour it keeps. A sprite with its own blend function uses it for all four channels.
+//
+// Nodes add quads while the scene is visited; the renderer keeps them in submission order,
+// stably sorted by global z, and draws runs that share texture and blend state as one call.
+// Queued quads are drawn when flush() is called: at the end of a frame, at the end of every
+// top-level visit (so a render-texture pass draws in the order its visits were made, and a
+// plain GL state change such as glColorMask between two visits applies to the right one), and
+// whenever a render target changes.
+#pragma once
+
+#include <engine/math.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Texture2D;
+
+struct BlendFunc {
+    uint32_t src = 0x0302;  // GL_SRC_ALPHA
+    uint32_t dst = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
+    // The default, with the separate alpha factors described above.
+    static constexpr BlendFunc normal() { return {}; }
+    constexpr bool operator==(const BlendFunc&) const = default;
+};
+
+struct Vertex {
+    float x, y;
+    float u, v;
+    Color4B color;
+};
+
+// Four corners: bottom-left, bottom-right, top-left, top-right.
+struct Quad {
+    Vertex bl, br, tl, tr;
+};
+
+struct RendererStats {
+    unsigned drawCalls = 0;
+    unsigned quads = 0;
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Creates GL objects; needs a current context. Returns false when GL is unusable.
+    bool initGL();
+    // Sets the projection for a target of the given size in points (origin lower left).
+    void setViewport(int widthPx, int heightPx, Size points);
+
+    // Queues a quad. A null texture draws a plain colour.
+    void addQuad(const Quad& q, Texture2D* texture, BlendFunc blend, float globalZ);
+    // Draws everything queued, in global z then submission order.
+    void flush();
+    void clear(Color4F c);
+
+    // Visit nesting, maintained by Node::visit; flush happens when the outermost visit ends.
+    void beginVisit() { ++visitDepth_; }
+    void endVisit() { if (--visitDepth_ == 0) flush(); }
+
+    // Statistics of the frames drawn since the last reset (benchmarks).
+    const RendererStats& stats() const { return stats_; }
+    void resetStats() { stats_ = {}; }
+
+private:
+    // A run of consecutive quads sharing texture, blend and global z.
+    struct Command {
+        uint32_t texture;  // GL name; the white texture for plain colour
+        BlendFunc blend;
+        float globalZ;
+        uint32_t firstQuad;
+        uint32_t quadCount;
+    };
+    void sortByGlobalZ();
+
+    std::vector<Quad> quads_;
+    std::vector<Command> commands_;
+    std::vector<Quad> sortedQuads_;
+    std::vector<Command> sortedCommands_;
+    bool needsSort_ = false;
+    int visitDepth_ = 0;
+    RendererStats stats_;
+    // GL objects
+    uint32_t program_ = 0, vbo_ = 0, ibo_ = 0, whiteTexture_ = 0;
+    int locProjection_ = -1, locTexture_ = -1;
+    float projection_[4] = {0, 0, -1, -1};  // scale x, scale y, offset x, offset y
+};
+
+}  // namespace engine

@@ -1,0 +1,139 @@
+#include <engine/glview.h>
+#include <engine/log.h>
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+
+struct GLView::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool videoInit = false;
+
+    ~Impl() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+std::unique_ptr<GLView> GLView::create(const std::string& title, int width, int height, bool headless) {
+    if (width <= 0 || height <= 0) {
+        log("GLView: bad size %dx%d", width, height);
+        return nullptr;
+    }
+    if (headless && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+
+    auto impl = std::make_unique<Impl>();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("GLView: no video: %s", SDL_GetError());
+        return nullptr;
+    }
+    impl->videoInit = true;
+
+    const GLContextAttrs a = Director::getGLContextAttrs();
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | (headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!impl->window) {
+        log("GLView: cannot create the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    impl->context = SDL_GL_CreateContext(impl->window);
+    if (!impl->context) {
+        log("GLView: cannot create an OpenGL ES 2 context: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(impl->window, impl->context);
+    // Headless runs go as fast as they can; a window waits for the display.
+    SDL_GL_SetSwapInterval(headless ? 0 : 1);
+    glViewport(0, 0, width, height);
+
+    std::unique_ptr<GLView> view(new GLView());
+    view->impl_ = std::move(impl);
+    view->size_ = {float(width), float(height)};
+    view->headless_ = headless;
+    return view;
+}
+
+GLView::~GLView() = default;
+
+void GLView::makeCurrent() { SDL_GL_MakeCurrent(impl_->window, impl_->context); }
+
+void GLView::swapBuffers() { SDL_GL_SwapWindow(impl_->window); }
+
+std::vector<PlatformEvent> GLView::pollEvents() {
+    std::vector<PlatformEvent> out;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? PlatformEvent::Type::MouseDown : PlatformEvent::Type::MouseUp,
+                           {float(e.button.x), float(e.button.y)}});
+            break;
+        case SDL_MOUSEMOTION:
+            out.push_back({PlatformEvent::Type::MouseMove, {float(e.motion.x), float(e.motion.y)}});
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) out.push_back({PlatformEvent::Type::KeyDown, {}, int(e.key.keysym.sym)});
+            break;
+        case SDL_KEYUP:
+            out.push_back({PlatformEvent::Type::KeyUp, {}, int(e.key.keysym.sym)});
+            break;
+        case SDL_QUIT:
+            out.push_back({PlatformEvent::Type::Quit, {}});
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                out.push_back({PlatformEvent::Type::Minimized, {}});
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+                out.push_back({PlatformEvent::Type::Restored, {}});
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> GLView::readPixels() const {
+    const int w = int(size_.width), h = int(size_.height);
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    GLint fbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    if (fbo != 0) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    if (fbo != 0) glBindFramebuffer(GL_FRAMEBUFFER, GLuint(fbo));
+    // GL gives the bottom row first.
+    const size_t row = size_t(w) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* a = &px[size_t(y) * row];
+        uint8_t* b = &px[size_t(h - 1 - y) * row];
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return px;
+}
+
+}  // namespace engine

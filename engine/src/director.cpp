@@ -1,0 +1,215 @@
+#include <engine/director.h>
+
+#include <engine/actions.h>
+#include <engine/glview.h>
+#include <engine/input.h>
+#include <engine/node.h>
+#include <engine/renderer.h>
+#include <engine/scheduler.h>
+#include <engine/settings.h>
+#include <engine/texture.h>
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+std::unique_ptr<Director>& directorSlot() {
+    static std::unique_ptr<Director> slot;
+    return slot;
+}
+Application* gApplication = nullptr;
+
+void pauseTree(Node* n) {
+    n->pause();
+    for (Node* c : n->getChildren()) pauseTree(c);
+}
+}  // namespace
+
+GLContextAttrs Director::contextAttrs_;
+
+Application::Application() { gApplication = this; }
+Application::~Application() {
+    if (gApplication == this) gApplication = nullptr;
+}
+Application* Application::getInstance() { return gApplication; }
+
+Director* Director::getInstance() {
+    auto& slot = directorSlot();
+    if (!slot) slot.reset(new Director());
+    return slot.get();
+}
+
+void Director::destroyInstance() {
+    auto& slot = directorSlot();
+    if (!slot) return;
+    Director* d = slot.get();
+    d->dispatcher_->cancelAllTouches();
+    for (RefPtr<Scene>* s : {&d->transitionScene_, &d->running_, &d->next_}) {
+        if (*s) {
+            if ((*s)->isRunning()) (*s)->onExit();
+            (*s)->cleanup();
+            *s = RefPtr<Scene>();
+        }
+    }
+    d->posted_.clear();
+    d->frameEnd_.clear();
+    drainAutoreleasePool();
+    slot.reset();
+    drainAutoreleasePool();
+}
+
+Director::Director()
+    : scheduler_(std::make_unique<Scheduler>()),
+      actions_(std::make_unique<ActionManager>()),
+      dispatcher_(std::make_unique<EventDispatcher>()),
+      renderer_(std::make_unique<Renderer>()),
+      textures_(std::make_unique<TextureCache>()) {}
+
+Director::~Director() {
+    // Textures and listeners go before the services they use.
+    textures_.reset();
+    dispatcher_.reset();
+    actions_.reset();
+    scheduler_.reset();
+    renderer_.reset();
+}
+
+void Director::setGLView(GLView* view) {
+    view_ = view;
+    if (!view) return;
+    visibleSize_ = view->getFrameSize();
+    renderer_->initGL();
+    renderer_->setViewport(int(visibleSize_.width), int(visibleSize_.height), visibleSize_);
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (running_) {
+        replaceScene(scene);
+        return;
+    }
+    running_ = scene;
+    scene->onEnter();
+    if (onSceneChanged) onSceneChanged(scene);
+}
+
+void Director::replaceScene(Scene* scene, Transition t) {
+    if (!scene) return;
+    if (!running_) {
+        runWithScene(scene);
+        return;
+    }
+    if (transitionScene_) {
+        // A change during a transition: the running one completes first.
+        transitionElapsed_ = transition_.duration;
+        updateTransition(0);
+    }
+    dispatcher_->cancelAllTouches();
+    pauseTree(running_.get());
+    next_ = scene;
+    transition_ = t;
+    if (t.kind == Transition::Kind::None || t.duration <= 0) {
+        swapPending_ = true;
+        return;
+    }
+    // Fade or move-in: the new scene enters now; both are drawn until the end.
+    swapPending_ = false;
+    transitionScene_ = running_;
+    running_ = next_;
+    next_ = RefPtr<Scene>();
+    transitionElapsed_ = 0;
+    running_->onEnter();
+    if (onSceneChanged) onSceneChanged(running_.get());
+}
+
+void Director::setNextScene() {
+    swapPending_ = false;
+    RefPtr<Scene> old = running_;
+    running_ = next_;
+    next_ = RefPtr<Scene>();
+    if (old) {
+        old->onExit();
+        old->cleanup();
+    }
+    running_->onEnter();
+    if (onSceneChanged) onSceneChanged(running_.get());
+}
+
+void Director::updateTransition(float dt) {
+    if (!transitionScene_) return;
+    transitionElapsed_ += dt;
+    if (transitionElapsed_ + 1e-6f < transition_.duration) return;
+    RefPtr<Scene> old = transitionScene_;
+    transitionScene_ = RefPtr<Scene>();
+    old->onExit();
+    old->cleanup();
+}
+
+void Director::post(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    posted_.push_back(std::move(fn));
+}
+
+void Director::runPosted() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        work.swap(posted_);
+    }
+    for (auto& fn : work) fn();
+}
+
+void Director::purgeUnusedTextures() { textures_->removeUnusedTextures(); }
+
+void Director::mainLoop(float dt) {
+    if (!animating_ || ended_) return;
+    if (swapPending_ && next_) setNextScene();
+    runPosted();
+    scheduler_->update(dt);
+    actions_->update(dt);
+    updateTransition(dt);
+    if (view_) {
+        renderer_->clear({0, 0, 0, 1});
+        drawScene();
+    }
+    totalTime_ += dt;
+    ++frames_;
+    std::vector<std::function<void()>> end;
+    end.swap(frameEnd_);
+    for (auto& fn : end) fn();
+    for (auto& fn : frameEndHooks_) fn();
+    Settings::getInstance().flushIfDirty();
+    drainAutoreleasePool();
+}
+
+void Director::drawScene() {
+    Renderer& r = *renderer_;
+    if (!transitionScene_) {
+        if (running_) running_->visit(r, Affine::identity());
+        return;
+    }
+    float p = transition_.duration > 0 ? std::clamp(transitionElapsed_ / transition_.duration, 0.0f, 1.0f) : 1.0f;
+    if (transition_.kind == Transition::Kind::MoveIn) {
+        transitionScene_->visit(r, Affine::identity());
+        Affine shift;
+        shift.tx = (1 - p) * visibleSize_.width;
+        running_->visit(r, shift);
+        return;
+    }
+    // Fade: the old scene fades out to the colour, then the new one fades in from it.
+    Scene* shown = p < 0.5f ? transitionScene_.get() : running_.get();
+    float a = p < 0.5f ? p * 2 : (1 - p) * 2;
+    shown->visit(r, Affine::identity());
+    Quad q{};
+    Color4B c{transition_.color.r, transition_.color.g, transition_.color.b, uint8_t(std::clamp(a, 0.0f, 1.0f) * 255)};
+    float w = visibleSize_.width, h = visibleSize_.height;
+    q.bl = {0, 0, 0, 0, c};
+    q.br = {w, 0, 1, 0, c};
+    q.tl = {0, h, 0, 1, c};
+    q.tr = {w, h, 1, 1, c};
+    r.addQuad(q, nullptr, BlendFunc::normal(), 0);
+    r.flush();
+}
+
+}  // namespace engine

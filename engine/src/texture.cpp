@@ -1,0 +1,144 @@
+#include <engine/files.h>
+#include <engine/image.h>
+#include <engine/log.h>
+#include <engine/texture.h>
+
+#include <GLES2/gl2.h>
+
+#include <chrono>
+#include <vector>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+// --- Texture2D --------------------------------------------------------------------------------
+
+bool Texture2D::init(Image* image) {
+    return image && init(image->getData(), image->getWidth(), image->getHeight());
+}
+
+bool Texture2D::init(const uint8_t* rgba, int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
+    width_ = width;
+    height_ = height;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name == 0) return true;  // no GL context: a texture that only knows its size
+    name_ = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return true;
+}
+
+Texture2D::~Texture2D() {
+    if (name_) {
+        GLuint name = name_;
+        glDeleteTextures(1, &name);
+    }
+}
+
+Texture2D* Texture2D::createPlaceholder() {
+    constexpr int n = kPlaceholderSide, cell = 8;
+    std::vector<uint8_t> px(size_t(n) * n * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            uint8_t* p = &px[(size_t(y) * n + x) * 4];
+            bool magenta = ((x / cell) + (y / cell)) % 2 == 0;
+            p[0] = magenta ? 255 : 0;
+            p[1] = 0;
+            p[2] = magenta ? 255 : 0;
+            p[3] = 255;
+        }
+    return createWithData(px.data(), n, n);
+}
+
+// --- TextureCache -----------------------------------------------------------------------------
+
+namespace {
+
+uint64_t hashBytes(const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// File systems keep modification times with a coarse clock (a tick of a few milliseconds, whole
+// seconds on some): a file rewritten within the same tick with the same size looks unchanged.
+constexpr auto kRacyWindow = std::chrono::seconds(2);
+
+}  // namespace
+
+TextureCache::TextureCache() = default;
+TextureCache::~TextureCache() = default;
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    if (auto named = entries_.find(path); named != entries_.end() && !named->second.fromFile)
+        return named->second.texture.get();
+    std::string full = files::fullPathForAsset(path);
+    if (full.empty()) full = path;
+
+    std::error_code ec;
+    bool exists = fs::is_regular_file(full, ec);
+    uintmax_t size = exists ? fs::file_size(full, ec) : 0;
+    if (ec) exists = false, size = 0;
+    fs::file_time_type mtime = exists ? fs::last_write_time(full, ec) : fs::file_time_type{};
+    if (ec) exists = false, size = 0, mtime = {};
+
+    auto it = entries_.find(full);
+    Entry* e = it == entries_.end() || !it->second.fromFile ? nullptr : &it->second;
+
+    bool sameStamp = e && e->fileSize == size && e->mtime == mtime && (exists || e->missing);
+    if (sameStamp && (!exists || mtime + kRacyWindow < e->verifiedAt)) return e->texture.get();
+
+    auto readAt = fs::file_time_type::clock::now();
+    auto bytes = exists ? files::readAll(full) : decltype(files::readAll(full)){};
+    uint64_t hash = hashBytes(bytes.data(), bytes.size());
+    if (sameStamp && hash == e->contentHash) {
+        e->verifiedAt = readAt;
+        return e->texture.get();
+    }
+
+    Entry fresh;
+    fresh.fromFile = true;
+    fresh.fileSize = size;
+    fresh.mtime = mtime;
+    fresh.contentHash = hash;
+    fresh.verifiedAt = readAt;
+    RefPtr<Image> image(Image::createFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    if (image) fresh.texture = Texture2D::create(image.get());
+    if (!fresh.texture) {
+        fresh.missing = true;
+        fresh.texture = Texture2D::createPlaceholder();
+        if (logged_.insert(full).second)
+            log("Picture \"%s\" %s; drawing a placeholder", path.c_str(),
+                exists ? "is not a valid PNG or JPEG picture" : "is missing");
+    }
+    Entry& slot = entries_[full];
+    slot = std::move(fresh);
+    return slot.texture.get();
+}
+
+Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
+    if (!image) return nullptr;
+    Texture2D* texture = Texture2D::create(image);
+    if (!texture) return nullptr;
+    Entry& slot = entries_[key];
+    slot = Entry{};
+    slot.texture = texture;
+    return texture;
+}
+
+void TextureCache::removeUnusedTextures() {
+    std::erase_if(entries_, [](const auto& kv) { return kv.second.texture->referenceCount() == 1; });
+}
+
+void TextureCache::removeAllTextures() { entries_.clear(); }
+
+}  // namespace engine

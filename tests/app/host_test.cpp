@@ -1,0 +1,195 @@
+// Headless runs of the host: a scripted second of play written to the report, and the executable
+// refusing a bad script before anything runs.
+#include "host.h"
+#include "support/harness.h"
+
+#include <engine/audio.h>
+#include <engine/director.h>
+#include <engine/image.h>
+#include <engine/input.h>
+#include <engine/node.h>
+#include <engine/settings.h>
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// A red screen that plays "tap.wav" and counts each touch; the back key moves on to a second one.
+class TapScreen : public engine::LayerColor {
+public:
+    static TapScreen* create() { return engine::makeObject<TapScreen>(engine::Color4B{255, 0, 0, 255}); }
+};
+
+class TapApp : public engine::Application {
+public:
+    int taps = 0;
+
+    bool applicationDidFinishLaunching() override {
+        auto* director = engine::Director::getInstance();
+        auto* scene = engine::Scene::create();
+        auto* screen = TapScreen::create();
+        scene->addChild(screen);
+        auto* touches = engine::TouchAllAtOnceListener::create();
+        touches->onTouchesBegan = [this](const std::vector<engine::Touch*>&, engine::Event*) {
+            engine::Audio::getInstance().playEffect("tap.wav");
+            engine::Settings::getInstance().setInt("taps", ++taps);
+        };
+        director->getEventDispatcher().addListener(touches, screen);
+        auto* keys = engine::KeyListener::create();
+        keys->onKeyReleased = [director](engine::KeyCode, engine::Event*) {
+            auto* next = engine::Scene::create();
+            auto* layer = engine::Layer::create();
+            layer->setName("Second");
+            next->addChild(layer);
+            director->replaceScene(next);
+        };
+        director->getEventDispatcher().addListener(keys, screen);
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override { engine::Director::getInstance()->stopAnimation(); }
+    void applicationWillEnterForeground() override { engine::Director::getInstance()->startAnimation(); }
+};
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class HostRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        dir_ = testing_support::makeTempDir("tamberlux-host");
+    }
+    void TearDown() override { testing_support::removeTree(dir_); }
+    std::string path(const std::string& name) const { return dir_ + name; }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+
+    std::string dir_;
+};
+
+TEST_F(HostRun, ScriptedSecondIsReported) {
+    write("script.txt",
+          "# tap, back to the second screen, a short background\n"
+          "0.5 tap 60 80\n"
+          "0.5 shot " + path("shot.png") + "\n"
+          "0.75 key back\n"
+          "0.8 background\n"
+          "0.9 foreground\n");
+    std::string error;
+    auto options = app::parseOptions({"--headless", "--size", "120x160", "--seconds", "1", "--script", path("script.txt"),
+                                      "--writable", path("writable"), "--report", path("report.json"), "--offline",
+                                      "--web-service", "http://127.0.0.1:9/"},
+                                     error);
+    ASSERT_TRUE(options) << error;
+
+    app::HostConfig seen;
+    TapApp* application = nullptr;
+    int code = app::runHost(*options, [&](const app::HostConfig& config, app::ReportHooks& hooks) {
+        seen = config;
+        auto made = std::make_unique<TapApp>();
+        application = made.get();
+        hooks.state = [application] {
+            return std::vector<std::pair<std::string, app::ReportValue>>{{"taps", (long long)application->taps}};
+        };
+        hooks.java = [] { return std::vector<app::JavaCall>{{0.25, "AdmobHelper", "showAd", {std::string("x"), 3LL, true}}}; };
+        hooks.messages = [] { return std::vector<app::MessageBoxShown>{{0.5, "No Ad to show", ""}}; };
+        return made;
+    });
+    ASSERT_EQ(code, app::kExitOk);
+    EXPECT_TRUE(seen.offline);
+    EXPECT_EQ(seen.webService, "http://127.0.0.1:9/");
+
+    rapidjson::Document r;
+    r.Parse(readText(path("report.json")).c_str());
+    ASSERT_FALSE(r.HasParseError());
+    for (const char* field : {"screen", "time", "frames", "scenes", "sounds", "music", "java", "state", "settings",
+                              "files", "messages"})
+        EXPECT_TRUE(r.HasMember(field)) << field;
+
+    EXPECT_STREQ(r["screen"].GetString(), "Second");
+    // 48 frames up to the background at 0.8, none until 0.9, 6 more to 1.0.
+    EXPECT_EQ(r["frames"].GetUint64(), 54u);
+    EXPECT_DOUBLE_EQ(r["time"].GetDouble(), 0.9);
+
+    const auto& scenes = r["scenes"];
+    ASSERT_EQ(scenes.Size(), 2u);
+    EXPECT_EQ(scenes[0]["t"].GetDouble(), 0.0);
+    EXPECT_STREQ(scenes[0]["screen"].GetString(), "TapScreen");
+    EXPECT_DOUBLE_EQ(scenes[1]["t"].GetDouble(), 0.75);
+    EXPECT_STREQ(scenes[1]["screen"].GetString(), "Second");
+
+    const auto& sounds = r["sounds"];
+    ASSERT_EQ(sounds.Size(), 1u);
+    EXPECT_DOUBLE_EQ(sounds[0]["t"].GetDouble(), 0.5);
+    EXPECT_STREQ(sounds[0]["file"].GetString(), "tap.wav");
+    EXPECT_FALSE(sounds[0]["loop"].GetBool());
+    EXPECT_STREQ(r["music"]["file"].GetString(), "");
+    EXPECT_FALSE(r["music"]["playing"].GetBool());
+
+    EXPECT_EQ(r["state"]["taps"].GetInt(), 1);
+    EXPECT_EQ(r["settings"]["taps"].GetInt(), 1);
+    ASSERT_EQ(r["files"].Size(), 1u);
+    EXPECT_STREQ(r["files"][0].GetString(), "settings.json");
+
+    const auto& java = r["java"];
+    ASSERT_EQ(java.Size(), 1u);
+    EXPECT_STREQ(java[0]["class"].GetString(), "AdmobHelper");
+    EXPECT_STREQ(java[0]["method"].GetString(), "showAd");
+    ASSERT_EQ(java[0]["args"].Size(), 3u);
+    EXPECT_STREQ(java[0]["args"][0].GetString(), "x");
+    EXPECT_EQ(java[0]["args"][1].GetInt(), 3);
+    EXPECT_TRUE(java[0]["args"][2].GetBool());
+    ASSERT_EQ(r["messages"].Size(), 1u);
+    EXPECT_STREQ(r["messages"][0]["title"].GetString(), "No Ad to show");
+
+    // The shot at 0.5 is the frame drawn then: the red screen, before the back key.
+    engine::Image* shot = engine::Image::createFromFile(path("shot.png"));
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->getWidth(), 120);
+    EXPECT_EQ(shot->getHeight(), 160);
+    const uint8_t* px = shot->getData() + (80 * 120 + 60) * 4;
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[1], 0);
+    EXPECT_EQ(px[2], 0);
+    engine::drainAutoreleasePool();
+}
+
+int runBinary(const std::string& args, const std::string& errFile) {
+    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY + " " + args + " 2>" + errFile;
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(HostRun, BadInputStopsBeforeTheRun) {
+    write("bad.txt", "0 tap 10 10\n0.5 tap 10\n");
+    EXPECT_EQ(runBinary("--headless --script " + path("bad.txt") + " --report " + path("r.json"), path("err")),
+              app::kExitUsage);
+    EXPECT_NE(readText(path("err")).find(path("bad.txt") + ":2: 'tap X Y': missing numbers"), std::string::npos)
+        << readText(path("err"));
+    EXPECT_FALSE(std::ifstream(path("r.json")).good());
+
+    EXPECT_EQ(runBinary("--headless --seconds never", path("err")), app::kExitUsage);
+    EXPECT_NE(readText(path("err")).find("--seconds 'never': not a number"), std::string::npos);
+}
+
+TEST_F(HostRun, ScreenshotAfterTheRunFails) {
+    EXPECT_EQ(runBinary("--headless --seconds 0.1 --writable " + path("w") + " --screenshot 1:" + path("late.png"),
+                        path("err")),
+              app::kExitFailure);
+    EXPECT_NE(readText(path("err")).find("no screenshot"), std::string::npos);
+    EXPECT_FALSE(std::ifstream(path("late.png")).good());
+}
+
+}  // namespace

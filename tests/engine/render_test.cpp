@@ -1,0 +1,429 @@
+// Drawing, textures and images on real GL (SDL's offscreen driver): pixels are read back.
+#include "support/harness.h"
+
+#include <engine/files.h>
+#include <engine/image.h>
+#include <engine/renderer.h>
+#include <engine/sprite.h>
+#include <engine/texture.h>
+
+#include <GLES2/gl2.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+using testing_support::Harness;
+
+namespace {
+
+constexpr Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+
+std::vector<uint8_t> fill(int w, int h, Color4B c) {
+    std::vector<uint8_t> px;
+    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {c.r, c.g, c.b, c.a});
+    return px;
+}
+
+Texture2D* solid(Color4B c, int w = 8, int h = 8) { return Texture2D::createWithData(fill(w, h, c).data(), w, h); }
+
+Sprite* square(Texture2D* t, float x, float y, float side) {
+    auto* s = Sprite::createWithTexture(t);
+    s->setScale(side / float(t->getPixelsWide()), side / float(t->getPixelsHigh()));
+    s->setPosition(x, y);
+    return s;
+}
+
+void writePicture(const std::string& path, Color4B c, bool jpeg = false, int w = 8, int h = 8) {
+    RefPtr<Image> img(Image::createFromPixels(w, h, fill(w, h, c).data()));
+    ASSERT_TRUE(img);
+    auto bytes = jpeg ? img->encodeJPEG(95) : img->encodePNG();
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(files::writeAll(path, bytes));
+}
+
+bool near(Color4B a, Color4B b, int tol = 2) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol &&
+           std::abs(a.a - b.a) <= tol;
+}
+
+::testing::AssertionResult pixelIs(const Harness& h, int x, int y, Color4B want, int tol = 2) {
+    Color4B got = h.pixel(x, y);
+    if (near(got, want, tol)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is " << int(got.r) << "," << int(got.g)
+                                         << "," << int(got.b) << "," << int(got.a) << ", want " << int(want.r) << ","
+                                         << int(want.g) << "," << int(want.b) << "," << int(want.a);
+}
+
+int countOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// --- draw order -------------------------------------------------------------------------------
+
+TEST(Render, LocalZArrivalAndGlobalZOrder) {
+    Harness h(64, 64);
+    Node* layer = nullptr;
+    h.runEmptyScene(&layer);
+    // Left column: local z beats arrival; equal z goes by arrival; a later z change is a new arrival.
+    layer->addChild(square(solid(kBlue), 8, 56, 12), 2);
+    layer->addChild(square(solid(kGreen), 8, 56, 12), 1);
+    layer->addChild(square(solid(kRed), 8, 40, 12), 0);
+    layer->addChild(square(solid(kGreen), 8, 40, 12), 0);
+    auto* relabelled = square(solid(kBlue), 8, 24, 12);
+    layer->addChild(relabelled, 3);
+    layer->addChild(square(solid(kRed), 8, 24, 12), 3);
+    relabelled->setLocalZOrder(3);
+    // Right: a global-z 1 sprite added first stays above a later sibling subtree of higher local z,
+    // and above a global-z 0 LayerColor added after everything.
+    auto* popup = square(solid(kRed), 48, 48, 16);
+    popup->setGlobalZOrder(1);
+    layer->addChild(popup, 0);
+    auto* subtree = Node::create();
+    subtree->addChild(square(solid(kGreen), 52, 52, 16));
+    layer->addChild(subtree, 10);
+    auto* dim = LayerColor::create(kBlue, 8, 8);
+    dim->setPosition(44, 44);
+    layer->addChild(dim, 20);
+    h.step();
+    EXPECT_TRUE(pixelIs(h, 8, 56, kBlue));
+    EXPECT_TRUE(pixelIs(h, 8, 40, kGreen));
+    EXPECT_TRUE(pixelIs(h, 8, 24, kBlue));
+    EXPECT_TRUE(pixelIs(h, 48, 48, kRed));
+    EXPECT_TRUE(pixelIs(h, 58, 58, kGreen));  // the subtree shows where the popup is not
+}
+
+TEST(Render, ChildrenDrawInTheirParentsTransform) {
+    Harness h(64, 64);
+    Node* layer = nullptr;
+    h.runEmptyScene(&layer);
+    auto* parent = Node::create();
+    parent->setPosition(20, 30);
+    parent->setScale(2);
+    parent->setRotation(90);  // clockwise: the child's +x points down the screen
+    parent->addChild(square(solid(kRed), 5, 0, 4));
+    layer->addChild(parent);
+    h.step();
+    EXPECT_TRUE(pixelIs(h, 20, 20, kRed));        // (5,0) * 2, turned: 10 below the parent
+    EXPECT_TRUE(pixelIs(h, 30, 30, kBlack));      // where it would be unrotated
+    EXPECT_TRUE(pixelIs(h, 20 + 3, 20, kRed));    // 8 x 8 on screen after the scale of 2
+    EXPECT_TRUE(pixelIs(h, 20 + 5, 20, kBlack));
+}
+
+// --- blending and alpha -----------------------------------------------------------------------
+
+TEST(Render, BatchRunRespectsEachSpritesBlend) {
+    Harness h(64, 64);
+    Node* layer = nullptr;
+    h.runEmptyScene(&layer);
+    layer->addChild(LayerColor::create({255, 255, 255, 255}, 64, 64));
+    Texture2D* red = solid(kRed);
+    // Same texture all along: only the blend state splits the run.
+    layer->addChild(square(red, 8, 32, 12));
+    auto* cutter = square(red, 24, 32, 12);
+    cutter->setBlendFunc({GL_ZERO, GL_ONE_MINUS_SRC_ALPHA});
+    layer->addChild(cutter);
+    layer->addChild(square(red, 40, 32, 12));
+    auto* adder = square(red, 56, 32, 12);
+    adder->setBlendFunc({GL_ONE, GL_ONE});
+    adder->setColor({0, 0, 0});  // adds nothing to the white
+    layer->addChild(adder);
+    h.director().getRenderer().resetStats();
+    h.step();
+    EXPECT_TRUE(pixelIs(h, 8, 32, kRed));
+    EXPECT_TRUE(pixelIs(h, 24, 32, {0, 0, 0, 0}));  // colour and alpha cut for all four channels
+    EXPECT_TRUE(pixelIs(h, 40, 32, kRed));
+    EXPECT_TRUE(pixelIs(h, 56, 32, {255, 255, 255, 255}));
+    EXPECT_EQ(h.director().getRenderer().stats().drawCalls, 5u);  // white, red, cut, red, add
+}
+
+// Straight alpha: a half-transparent sprite over a transparent target leaves coverage 1/2 in
+// the alpha channel (so the target, drawn back later, shows what lies under it).
+TEST(Render, StraightAlphaBlendKeepsCoverageInAlpha) {
+    Harness h(16, 16);
+    Renderer& r = h.director().getRenderer();
+    struct Case {
+        Color4F clear;
+        Color4B tint;
+        Color4B want;
+    } cases[] = {
+        {{0, 0, 0, 0}, {255, 0, 0, 128}, {128, 0, 0, 128}},
+        {{0, 0, 1, 1}, {255, 0, 0, 128}, {128, 0, 127, 255}},
+        {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    RefPtr<Texture2D> white(solid({255, 255, 255, 255}));
+    for (const Case& c : cases) {
+        RefPtr<Sprite> s(square(white.get(), 8, 8, 16));
+        s->setColor({c.tint.r, c.tint.g, c.tint.b});
+        s->setOpacity(c.tint.a);
+        r.clear(c.clear);
+        s->visit(r, Affine::identity());
+        EXPECT_TRUE(pixelIs(h, 8, 8, c.want)) << "tint alpha " << int(c.tint.a);
+    }
+}
+
+// --- sprite pictures --------------------------------------------------------------------------
+
+TEST(Render, FlipsAndTextureRect) {
+    Harness h(64, 64);
+    Node* layer = nullptr;
+    h.runEmptyScene(&layer);
+    // 2 x 2 picture, top row red | green, bottom row blue | black (rows top first).
+    const uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 0, 0, 0, 255};
+    Texture2D* quad = Texture2D::createWithData(px, 2, 2);
+    struct Case {
+        bool fx, fy;
+        Color4B topLeft;
+    } cases[] = {{false, false, kRed}, {true, false, kGreen}, {false, true, kBlue}, {true, true, kBlack}};
+    float x = 8;
+    for (const Case& c : cases) {
+        auto* s = square(quad, x, 40, 16);
+        s->setFlippedX(c.fx);
+        s->setFlippedY(c.fy);
+        layer->addChild(s);
+        x += 16;
+    }
+    auto* part = Sprite::createWithTexture(quad, Rect(1, 0, 1, 1));  // the green texel
+    EXPECT_EQ(part->getContentSize(), Size(1, 1));
+    part->setScale(8);
+    part->setPosition(32, 12);
+    layer->addChild(part);
+    h.step();
+    x = 8;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(pixelIs(h, int(x) - 7, 46, c.topLeft)) << "flip x " << c.fx << " y " << c.fy;
+        x += 16;
+    }
+    // Away from the texel edges that linear filtering blends.
+    EXPECT_TRUE(pixelIs(h, 33, 15, kGreen));
+    EXPECT_TRUE(pixelIs(h, 35, 15, kGreen));
+}
+
+TEST(Render, SetTextureResizesAndKeepRectDoesNot) {
+    Harness h(64, 64);
+    auto& cache = h.director().getTextureCache();
+    writePicture(h.writablePath("small.png"), kRed, false, 10, 6);
+    writePicture(h.writablePath("big.png"), kGreen, false, 40, 30);
+    auto* s = Sprite::create(h.writablePath("small.png"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(10, 6));
+    s->setTexture(h.writablePath("big.png"));
+    EXPECT_EQ(s->getContentSize(), Size(40, 30));
+    EXPECT_EQ(s->getTextureRect(), Rect(0, 0, 40, 30));
+    RefPtr<Image> img(Image::createFromPixels(4, 4, fill(4, 4, kBlue).data()));
+    Texture2D* fromImage = cache.addImage(img.get(), "made-from-image");
+    s->setTextureKeepRect(fromImage);
+    EXPECT_EQ(s->getTexture(), fromImage);
+    EXPECT_EQ(s->getContentSize(), Size(40, 30));
+    EXPECT_EQ(s->getTextureRect(), Rect(0, 0, 40, 30));
+    EXPECT_EQ(cache.addImage("made-from-image"), fromImage);
+}
+
+// --- renderer ---------------------------------------------------------------------------------
+
+// A run longer than one 16-bit index range is drawn in slices; quads on both sides of the
+// boundary land where they belong.
+TEST(Render, LongRunsAreDrawnInSlices) {
+    Harness h(64, 64);
+    Renderer& r = h.director().getRenderer();
+    auto quadAt = [](float x, float y, Color4B c) {
+        Quad q{};
+        q.bl = {x, y, 0, 0, c};
+        q.br = {x + 4, y, 0, 0, c};
+        q.tl = {x, y + 4, 0, 0, c};
+        q.tr = {x + 4, y + 4, 0, 0, c};
+        return q;
+    };
+    r.clear({0, 0, 0, 1});
+    r.resetStats();
+    const int n = 40000;
+    for (int i = 0; i < n; ++i) {
+        Color4B c = i == 16383 ? kRed : i == 16384 ? kGreen : i == n - 1 ? kBlue : Color4B{0, 0, 0, 255};
+        float x = i == 16383 ? 4 : i == 16384 ? 20 : i == n - 1 ? 36 : 100;
+        r.addQuad(quadAt(x, 30, c), nullptr, BlendFunc::normal(), 0);
+    }
+    r.flush();
+    EXPECT_TRUE(pixelIs(h, 6, 32, kRed));
+    EXPECT_TRUE(pixelIs(h, 22, 32, kGreen));
+    EXPECT_TRUE(pixelIs(h, 38, 32, kBlue));
+    EXPECT_EQ(r.stats().quads, unsigned(n));
+    EXPECT_EQ(r.stats().drawCalls, 3u);
+}
+
+// Sorting by global z keeps submission order within each z and merges runs that meet.
+TEST(Render, GlobalZSortKeepsOrderAndMergesRuns) {
+    Harness h(64, 64);
+    Renderer& r = h.director().getRenderer();
+    RefPtr<Texture2D> red(solid(kRed)), green(solid(kGreen));
+    auto quadAt = [](float x, Color4B c) {
+        Quad q{};
+        q.bl = {x, 0, 0, 1, c};
+        q.br = {x + 16, 0, 1, 1, c};
+        q.tl = {x, 16, 0, 0, c};
+        q.tr = {x + 16, 16, 1, 0, c};
+        return q;
+    };
+    r.clear({0, 0, 0, 1});
+    r.resetStats();
+    const Color4B white{255, 255, 255, 255};
+    r.addQuad(quadAt(0, white), green.get(), {}, 2);
+    r.addQuad(quadAt(0, white), red.get(), {}, 1);    // under the green despite coming later
+    r.addQuad(quadAt(16, white), red.get(), {}, 0);
+    r.addQuad(quadAt(16, white), green.get(), {}, 1); // over the red
+    r.addQuad(quadAt(32, white), red.get(), {}, 1);   // joins the red run of z 1
+    r.flush();
+    EXPECT_TRUE(pixelIs(h, 8, 8, kGreen));
+    EXPECT_TRUE(pixelIs(h, 24, 8, kGreen));
+    EXPECT_TRUE(pixelIs(h, 40, 8, kRed));
+    // z 0 red, z 1 red (one run now), z 1 green, z 1 red, z 2 green.
+    EXPECT_EQ(r.stats().drawCalls, 4u);
+}
+
+// --- texture cache ----------------------------------------------------------------------------
+
+TEST(TextureCache, PurgeDropsOnlyUnusedTextures) {
+    Harness h(16, 16);
+    auto& cache = h.director().getTextureCache();
+    writePicture(h.writablePath("used.png"), kRed);
+    writePicture(h.writablePath("unused.png"), kGreen);
+    RefPtr<Sprite> holder(Sprite::create(h.writablePath("used.png")));
+    cache.addImage(h.writablePath("unused.png"));
+    EXPECT_EQ(cache.addImage(h.writablePath("used.png")), holder->getTexture());  // cache hit
+    drainAutoreleasePool();
+    EXPECT_EQ(cache.size(), 2u);
+    h.director().purgeUnusedTextures();
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.addImage(h.writablePath("used.png")), holder->getTexture());
+    EXPECT_NE(cache.addImage(h.writablePath("unused.png")), nullptr);  // reloaded on demand
+}
+
+TEST(TextureCache, RewrittenFileIsReloaded) {
+    for (bool jpeg : {false, true}) {
+        Harness h(16, 16);
+        auto& cache = h.director().getTextureCache();
+        const std::string path = h.writablePath(jpeg ? "RenderedImage.jpg" : "webPoster1.png");
+        writePicture(path, kRed, jpeg);
+        RefPtr<Sprite> first(Sprite::create(path));
+        EXPECT_EQ(cache.addImage(path), first->getTexture());
+        // Rewritten at once with the same size: the stat alone may not tell.
+        writePicture(path, kGreen, jpeg);
+        RefPtr<Sprite> second(Sprite::create(path));
+        EXPECT_NE(second->getTexture(), first->getTexture()) << (jpeg ? "jpeg" : "png");
+        second->setPosition(8, 8);
+        second->setScale(2);
+        Renderer& r = h.director().getRenderer();
+        r.clear({0, 0, 0, 1});
+        second->visit(r, Affine::identity());
+        EXPECT_TRUE(pixelIs(h, 8, 8, kGreen, 6)) << (jpeg ? "jpeg" : "png");
+        // The old sprite keeps the picture it was given.
+        first->setPosition(8, 8);
+        first->setScale(2);
+        r.clear({0, 0, 0, 1});
+        first->visit(r, Affine::identity());
+        EXPECT_TRUE(pixelIs(h, 8, 8, kRed, 6)) << (jpeg ? "jpeg" : "png");
+    }
+}
+
+TEST(TextureCache, BadPicturesGiveThePlaceholderAndOneLogLine) {
+    Harness h(64, 64);
+    Node* layer = nullptr;
+    h.runEmptyScene(&layer);
+    writePicture(h.writablePath("whole.png"), kRed);
+    auto whole = files::readAll(h.writablePath("whole.png"));
+    files::writeAll(h.writablePath("garbage.png"), std::string_view("not a picture at all"));
+    files::writeAll(h.writablePath("truncated.png"), whole.data(), whole.size() / 2);
+    const std::string names[] = {"no_such_picture.png", h.writablePath("garbage.png"), h.writablePath("truncated.png")};
+    for (const std::string& name : names) {
+        testing::internal::CaptureStderr();
+        auto* a = Sprite::create(name);
+        auto* b = Sprite::create(name);
+        std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_NE(a, nullptr) << name;
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(a->getContentSize(), Size(kPlaceholderSide, kPlaceholderSide)) << name;
+        EXPECT_EQ(countOf(err, name.substr(name.rfind('/') + 1)), 1) << name << ": " << err;
+    }
+    // The checker: magenta and black squares of 8 pixels.
+    auto* shown = Sprite::create("no_such_picture.png");
+    shown->setPosition(32, 32);
+    layer->addChild(shown);
+    h.step();
+    EXPECT_TRUE(pixelIs(h, 4, 60, {255, 0, 255, 255}));
+    EXPECT_TRUE(pixelIs(h, 12, 60, kBlack));
+    EXPECT_TRUE(pixelIs(h, 12, 52, {255, 0, 255, 255}));
+}
+
+TEST(TextureCache, APictureThatAppearsLaterIsLoaded) {
+    Harness h(16, 16);
+    auto& cache = h.director().getTextureCache();
+    const std::string path = h.writablePath("webPoster2.png");
+    testing::internal::CaptureStderr();
+    Texture2D* before = cache.addImage(path);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(before->getPixelsWide(), kPlaceholderSide);
+    writePicture(path, kBlue, false, 20, 10);
+    Texture2D* after = cache.addImage(path);
+    EXPECT_EQ(after->getPixelsWide(), 20);
+    EXPECT_EQ(after->getPixelsHigh(), 10);
+}
+
+// --- images -----------------------------------------------------------------------------------
+
+TEST(Image, EncodeAndDecodeRoundTrips) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) px.insert(px.end(), {uint8_t(x * 10), uint8_t(y * 15), 200, uint8_t(x * y)});
+    RefPtr<Image> img(Image::createFromPixels(24, 16, px.data()));
+    ASSERT_TRUE(img);
+
+    auto png = img->encodePNG();
+    RefPtr<Image> back(Image::createFromBytes(png.data(), png.size()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->getWidth(), 24);
+    EXPECT_EQ(back->getHeight(), 16);
+    EXPECT_EQ(std::vector<uint8_t>(back->getData(), back->getData() + back->getDataSize()), px);
+
+    auto jpg = img->encodeJPEG(100);
+    RefPtr<Image> fromJpeg(Image::createFromBytes(jpg.data(), jpg.size()));
+    ASSERT_TRUE(fromJpeg);
+    EXPECT_EQ(fromJpeg->getWidth(), 24);
+    EXPECT_EQ(fromJpeg->getHeight(), 16);
+    const uint8_t* p = fromJpeg->getData() + (5 * 24 + 7) * 4;  // x 7, y 5
+    EXPECT_NEAR(p[0], 70, 12);
+    EXPECT_NEAR(p[1], 75, 12);
+    EXPECT_NEAR(p[2], 200, 12);
+    EXPECT_EQ(p[3], 255);  // no alpha in a JPEG
+
+    // Truncated or foreign bytes are no picture.
+    EXPECT_EQ(Image::createFromBytes(png.data(), png.size() - 20), nullptr);
+    EXPECT_EQ(Image::createFromBytes(jpg.data(), jpg.size() / 2), nullptr);
+    EXPECT_EQ(Image::createFromBytes(png.data() + 1, png.size() - 1), nullptr);
+    EXPECT_EQ(Image::createFromPixels(kMaxImageSide + 1, 1, px.data()), nullptr);
+}
+
+// The build's placeholder art is ordinary PNG, read by the same decoder as real art.
+TEST(Image, GeneratedPlaceholderArtLoads) {
+    Harness h(16, 16, false);
+    RefPtr<Image> red(Image::createFromFile("test_red.png"));
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->getWidth(), 64);
+    EXPECT_EQ(red->getHeight(), 64);
+    auto at = [&](int x, int y) {
+        const uint8_t* p = red->getData() + (size_t(y) * 64 + x) * 4;
+        return Color4B{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(at(0, 0), (Color4B{153, 0, 0, 255}));  // darker border
+    EXPECT_EQ(at(4, 4), kRed);                       // the box
+    int text = 0;                                    // the name, in white on red
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) text += at(x, y).g > 128;
+    EXPECT_GT(text, 30);
+    RefPtr<Image> nested(Image::createFromFile("test/sub_folder_picture.png"));
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->getWidth(), 200);
+    EXPECT_EQ(nested->getHeight(), 80);
+}

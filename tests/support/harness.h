@@ -1,0 +1,69 @@
+// The test harness: boots the engine headless (real GL through SDL's offscreen driver, the
+// recording audio backend, a fresh temporary writable folder) and drives it with fixed 1/60 s
+// frames, touches at world positions and key releases.
+#pragma once
+
+#include <engine/audio.h>
+#include <engine/director.h>
+#include <engine/glview.h>
+#include <engine/input.h>
+#include <engine/node.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class Harness {
+public:
+    // width x height in points; gl = false boots without a GL view (no drawing).
+    explicit Harness(int width = 768, int height = 1024, bool gl = true);
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    engine::Director& director() { return *engine::Director::getInstance(); }
+    const std::string& writable() const { return writable_; }
+    std::string writablePath(const std::string& name) const { return writable_ + name; }
+
+    // Fixed steps of 1/60 s.
+    void step(int frames = 1);
+    void stepSeconds(double seconds);
+    double time() const { return director_time(); }
+
+    // Input at world positions. tap = began now, ended after one frame.
+    void down(float x, float y, int id = 0);
+    void move(float x, float y, int id = 0);
+    void up(float x, float y, int id = 0);
+    void tap(float x, float y);
+    // Down, one move per frame along the line for the given seconds, up at the end.
+    void drag(engine::Vec2 from, engine::Vec2 to, double seconds);
+    void keyBack();
+
+    // A scene with one layer, run as the first scene (and drawn once the next frame runs).
+    engine::Scene* runEmptyScene(engine::Node** layerOut = nullptr);
+    engine::Node* findByTag(int tag);
+    engine::Node* findByName(const std::string& name);
+
+    // RGBA at a world point of the frame drawn last (origin lower left).
+    engine::Color4B pixel(int x, int y) const;
+    std::vector<uint8_t> frame() const;
+
+    // Effects played so far (recording backend).
+    std::vector<std::string> soundFiles() const;
+
+private:
+    static double director_time() { return engine::Director::getInstance()->getTotalTime(); }
+    std::string writable_;
+    std::unique_ptr<engine::GLView> view_;
+};
+
+// Makes an empty temporary folder; returns its path ending in '/'.
+std::string makeTempDir(const char* prefix = "tamberlux-test");
+void removeTree(const std::string& path);
+
+}  // namespace testing_support
