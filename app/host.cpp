@@ -14,6 +14,7 @@
 #include <engine/settings.h>
 
 #include <SDL_keycode.h>
+#include <SDL_video.h>
 
 #include <algorithm>
 #include <chrono>
@@ -73,41 +74,10 @@ public:
         app_.applicationWillEnterForeground();
     }
 
-    // Window events; false when the window was closed.
-    bool platform(const std::vector<engine::PlatformEvent>& events) {
-        engine::Director* d = engine::Director::getInstance();
-        bool open = true;
-        for (const engine::PlatformEvent& e : events) {
-            using T = engine::PlatformEvent::Type;
-            switch (e.type) {
-                case T::MouseDown:
-                    pressed_ = true;
-                    touchBegan(d->convertToGL(e.view));
-                    break;
-                case T::MouseMove:
-                    if (pressed_) touchMoved(d->convertToGL(e.view));
-                    break;
-                case T::MouseUp:
-                    if (pressed_) touchEnded(d->convertToGL(e.view));
-                    pressed_ = false;
-                    break;
-                case T::KeyUp:
-                    if (e.key == SDLK_ESCAPE || e.key == SDLK_BACKSPACE) keyBack();
-                    break;
-                case T::KeyDown: break;
-                case T::Quit: open = false; break;
-                case T::Minimized: background(); break;
-                case T::Restored: foreground(); break;
-            }
-        }
-        return open;
-    }
-
 private:
     static engine::EventDispatcher& dispatcher() { return engine::Director::getInstance()->getEventDispatcher(); }
     engine::Application& app_;
     bool inBackground_ = false;
-    bool pressed_ = false;
 };
 
 bool saveScreenshot(const engine::GLView& view, const std::string& file) {
@@ -134,6 +104,36 @@ struct Session {
 };
 
 }  // namespace
+
+bool PlatformInput::deliver(const std::vector<engine::PlatformEvent>& events, ScriptTarget& target) {
+    engine::Director* d = engine::Director::getInstance();
+    bool open = true;
+    for (const engine::PlatformEvent& e : events) {
+        using T = engine::PlatformEvent::Type;
+        switch (e.type) {
+            case T::MouseDown:
+                if (pressed_) break;
+                pressed_ = true;
+                target.touchBegan(d->convertToGL(e.view));
+                break;
+            case T::MouseMove:
+                if (pressed_) target.touchMoved(d->convertToGL(e.view));
+                break;
+            case T::MouseUp:
+                if (pressed_) target.touchEnded(d->convertToGL(e.view));
+                pressed_ = false;
+                break;
+            case T::KeyUp:
+                if (e.key == SDLK_ESCAPE || e.key == SDLK_BACKSPACE) target.keyBack();
+                break;
+            case T::KeyDown: break;
+            case T::Quit: open = false; break;
+            case T::Minimized: target.background(); break;
+            case T::Restored: target.foreground(); break;
+        }
+    }
+    return open;
+}
 
 int runHost(const Options& options, const ApplicationFactory& factory) {
     engine::setLogEnabled(options.log);
@@ -190,6 +190,9 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     if (!headless) {
         auto [w, h] = sizeFor(false);
         session.view = engine::GLView::create(kWindowTitle, w, h, false);
+        // SDL falls back to its offscreen driver when the display can't be reached.
+        const char* driver = session.view ? SDL_GetCurrentVideoDriver() : nullptr;
+        if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) session.view.reset();
         if (!session.view) {
             std::fprintf(stderr, "tamberlux: no window could be opened; running headless\n");
             headless = true;
@@ -220,6 +223,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     size_t nextShot = 0;
 
     Input input(*session.application);
+    PlatformInput platform;
     ScriptPlayer player(std::move(script.events));
     bool ok = true;
 
@@ -229,7 +233,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     while (now + kTimeSlack < endTime && !director->isEnded()) {
         const double interval = director->getAnimationInterval();
         const Clock::time_point frameStart = Clock::now();
-        if (!input.platform(session.view->pollEvents())) director->end();
+        if (!platform.deliver(session.view->pollEvents(), input)) director->end();
         if (director->isEnded()) break;
         player.deliver(now, input);
 

@@ -28,6 +28,11 @@
 
 #include "application.h"
 #include "options.h"
+#include "script.h"
+
+#include <engine/glview.h>
+
+#include <vector>
 
 namespace app {
 
@@ -35,6 +40,19 @@ namespace app {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // the view, the launch, a screenshot or the report failed
 inline constexpr int kExitUsage = 2;    // bad flags or a bad script: nothing ran
+
+// Window events as input: the left mouse button is one touch (press began, motion while pressed
+// moved, release ended; view points go to world points through the director), Escape and
+// Backspace released are the back key, minimised and restored are background and foreground.
+// The headless host reads the same events (there are none unless something pushes them).
+class PlatformInput {
+public:
+    // False when the window was closed.
+    bool deliver(const std::vector<engine::PlatformEvent>& events, ScriptTarget& target);
+
+private:
+    bool pressed_ = false;
+};
 
 // Runs the game as the options say and returns the exit code. Errors go to stderr whatever the
 // --log switch says. factory makes the application (tests pass their own).

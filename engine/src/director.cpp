@@ -40,6 +40,8 @@ Director* Director::getInstance() {
     return slot.get();
 }
 
+Director* Director::existingInstance() { return directorSlot().get(); }
+
 void Director::destroyInstance() {
     auto& slot = directorSlot();
     if (!slot) return;
@@ -54,6 +56,8 @@ void Director::destroyInstance() {
     }
     d->posted_.clear();
     d->frameEnd_.clear();
+    // Nodes held only by their actions go now, while the director they call still stands.
+    d->actions_->removeAllActions();
     drainAutoreleasePool();
     slot.reset();
     drainAutoreleasePool();

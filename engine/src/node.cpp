@@ -28,8 +28,10 @@ Node::~Node() {
         child->release();
     }
     children_.clear();
-    if (!listeners_.empty()) director().getEventDispatcher().removeListenersForNode(this);
-    director().getScheduler().unscheduleAllForTarget(this);
+    if (Director* d = Director::existingInstance()) {
+        if (!listeners_.empty()) d->getEventDispatcher().removeListenersForNode(this);
+        d->getScheduler().unscheduleAllForTarget(this);
+    }
 }
 
 void Node::setLocalZOrder(int z) {

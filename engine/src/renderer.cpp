@@ -233,7 +233,7 @@ void Renderer::flush() {
         }
         uint32_t first = c.firstQuad, left = c.quadCount;
         while (left > 0) {
-            uint32_t base = first - first % kQuadsPerSlice;
+            uint32_t base = first;  // EXPERIMENT
             uint32_t n = std::min(left, base + kQuadsPerSlice - first);
             if (base != sliceBase) {
                 sliceBase = base;

@@ -166,6 +166,41 @@ TEST_F(HostRun, ScriptedSecondIsReported) {
     engine::drainAutoreleasePool();
 }
 
+// Records what the window's events became.
+class Calls : public app::ScriptTarget {
+public:
+    std::vector<std::string> log;
+    void touchBegan(engine::Vec2 p) override { add("began", p); }
+    void touchMoved(engine::Vec2 p) override { add("moved", p); }
+    void touchEnded(engine::Vec2 p) override { add("ended", p); }
+    void keyBack() override { log.push_back("back"); }
+    void background() override { log.push_back("background"); }
+    void foreground() override { log.push_back("foreground"); }
+
+private:
+    void add(const char* what, engine::Vec2 p) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s %g,%g", what, p.x, p.y);
+        log.push_back(buf);
+    }
+};
+
+TEST(PlatformInput, MouseIsOneTouchInWorldPointsAndKeysAreBack) {
+    testing_support::Harness h(100, 200, false);
+    using T = engine::PlatformEvent::Type;
+    auto ev = [](T type, float x = 0, float y = 0, int key = 0) { return engine::PlatformEvent{type, {x, y}, key}; };
+    app::PlatformInput input;
+    Calls calls;
+    EXPECT_TRUE(input.deliver({ev(T::MouseMove, 1, 1), ev(T::MouseDown, 10, 50), ev(T::MouseDown, 11, 50),
+                               ev(T::MouseMove, 20, 60), ev(T::MouseUp, 30, 70), ev(T::MouseMove, 40, 80),
+                               ev(T::MouseUp, 40, 80), ev(T::KeyDown, 0, 0, 27), ev(T::KeyUp, 0, 0, 27),
+                               ev(T::KeyUp, 0, 0, '\b'), ev(T::KeyUp, 0, 0, 'a'), ev(T::Minimized), ev(T::Restored)},
+                              calls));
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"began 10,150", "moved 20,140", "ended 30,130", "back", "back",
+                                                   "background", "foreground"}));
+    EXPECT_FALSE(input.deliver({ev(T::Quit)}, calls));
+}
+
 int runBinary(const std::string& args, const std::string& errFile) {
     std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY + " " + args + " 2>" + errFile;
     int status = std::system(cmd.c_str());

@@ -44,7 +44,9 @@ TEST(Director, TransitionsSwapTheRunningScene) {
         EXPECT_TRUE(h.director().isChangingScene()) << c.name;
         EXPECT_FALSE(h.director().acceptsInput()) << c.name;
         h.step(c.framesUntilOldGone - 1);
-        if (c.framesUntilOldGone > 1) EXPECT_TRUE(old->isRunning()) << c.name;
+        if (c.framesUntilOldGone > 1) {
+            EXPECT_TRUE(old->isRunning()) << c.name;
+        }
         h.step();
         EXPECT_FALSE(old->isRunning()) << c.name;
         EXPECT_EQ(h.director().getRunningScene(), b.scene) << c.name;

@@ -9,6 +9,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -309,8 +310,13 @@ TEST(TextureCache, RewrittenFileIsReloaded) {
         writePicture(path, kRed, jpeg);
         RefPtr<Sprite> first(Sprite::create(path));
         EXPECT_EQ(cache.addImage(path), first->getTexture());
-        // Rewritten at once with the same size: the stat alone may not tell.
+        // Rewritten within one tick of the file system's clock, at the same size: the stat alone
+        // cannot tell (the old modification time is put back to make sure).
+        auto stamp = std::filesystem::last_write_time(path);
+        auto size = std::filesystem::file_size(path);
         writePicture(path, kGreen, jpeg);
+        std::filesystem::last_write_time(path, stamp);
+        ASSERT_EQ(std::filesystem::file_size(path), size);
         RefPtr<Sprite> second(Sprite::create(path));
         EXPECT_NE(second->getTexture(), first->getTexture()) << (jpeg ? "jpeg" : "png");
         second->setPosition(8, 8);

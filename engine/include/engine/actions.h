@@ -13,9 +13,11 @@
 // - In a sequence the time left over when one step ends goes to the next step in the same
 //   update, so a sequence ends when the sum of its durations has passed. Repeat does the same
 //   between its rounds. A spawn lasts as long as its longest member.
-// - Instant actions (CallFunc, Show, Hide, Place, FlipX, RemoveSelf) run when reached: run on
-//   their own or as the first step of a sequence they run in the next frame's update; after an
-//   interval step they run in the update where that step ends.
+// - Instant actions (CallFunc, Show, Hide, Place, FlipX, RemoveSelf) run when reached. Run on
+//   their own, or as the first step of a sequence (a one-step sequence with a callback), they
+//   run in the next frame's update; after an interval step, in the update where that step ends.
+// - Inside a sequence a step that ends hands its leftover to the next one, so a value set at
+//   the end of one step (a RotateTo back to 0) may already have moved on by a hair.
 // - When an action ends it is removed before its node's next action steps, so
 //   getNumberOfRunningActions() is 0 right after the last one ended (a DelayTime works as a timer).
 //
@@ -29,7 +31,9 @@
 //
 // Ownership. A running action is retained, and retains its node, until it ends or is stopped.
 // A callback may remove its own node, with or without cleanup (the node stays alive until the
-// end of the frame), stop every action of its node, or run new ones. Actions and nodes the
+// end of the frame; with cleanup the rest of the callback's sequence does not run), stop every
+// action of its node, or run new ones. Paused targets (a node outside the running scene, or
+// paused) keep their actions and their elapsed time but do not step. Actions and nodes the
 // manager lets go of are autoreleased, so a pointer held by the code that stopped them stays
 // good until the end of the frame. An action object runs on one node at a time; a running
 // action must not be run again elsewhere. Factories return null when given a null action.

@@ -61,6 +61,8 @@ public:
 class Director {
 public:
     static Director* getInstance();
+    // The director if one stands, without making one (destructors use it).
+    static Director* existingInstance();
     // Tears the director down with every scene, texture and listener (tests, exit).
     static void destroyInstance();
 
