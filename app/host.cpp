@@ -24,10 +24,6 @@
 #include <limits>
 #include <thread>
 
-#ifndef TAMBERLUX_DEFAULT_ASSETS
-#define TAMBERLUX_DEFAULT_ASSETS "assets"
-#endif
-
 namespace app {
 
 namespace {
@@ -231,7 +227,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     Clock::time_point last = Clock::now();
     double now = 0;  // the host's clock: start of the next frame
     while (now + kTimeSlack < endTime && !director->isEnded()) {
-        const double interval = director->getAnimationInterval();
+        const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
         const Clock::time_point frameStart = Clock::now();
         if (!platform.deliver(session.view->pollEvents(), input)) director->end();
         if (director->isEnded()) break;
@@ -244,7 +240,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
             dt = std::clamp(dt, 0.0, kMaxFrameSeconds);
         }
         last = frameStart;
-        director->mainLoop(float(dt));
+        director->mainLoop(dt);
         now += dt;
 
         for (; nextShot < shots.size() && shots[nextShot].t <= now + kTimeSlack; ++nextShot) {

@@ -130,12 +130,14 @@ BENCHMARK(BM_SDLRenderer)->Apply(args);
 // Keeps the time per frame of every run, for the closing table.
 class Recorder : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> ms;  // "<sprites>/<textures>" -> ms, per renderer
-    std::map<std::string, double> sdl;
+    // "sprites:N/textures:T" -> ms per frame, for each renderer
+    std::map<std::string, double> ms, sdl;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            // One time per case: the run itself, or with --benchmark_repetitions the median.
+            if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             std::string name = run.benchmark_name();
             double t = run.GetAdjustedRealTime();  // in the run's time unit (ms)
             std::string key = name.substr(name.find('/') + 1);

@@ -2,6 +2,7 @@
 
 #include <engine/actions.h>
 #include <engine/glview.h>
+#include <engine/http.h>
 #include <engine/input.h>
 #include <engine/node.h>
 #include <engine/renderer.h>
@@ -54,6 +55,7 @@ void Director::destroyInstance() {
             *s = RefPtr<Scene>();
         }
     }
+    HttpClient::destroyInstance();  // no completion after this; its thread posts no more
     d->posted_.clear();
     d->frameEnd_.clear();
     // Nodes held only by their actions go now, while the director they call still stands.
@@ -166,13 +168,13 @@ void Director::runPosted() {
 
 void Director::purgeUnusedTextures() { textures_->removeUnusedTextures(); }
 
-void Director::mainLoop(float dt) {
+void Director::mainLoop(double dt) {
     if (!animating_ || ended_) return;
     if (swapPending_ && next_) setNextScene();
     runPosted();
-    scheduler_->update(dt);
-    actions_->update(dt);
-    updateTransition(dt);
+    scheduler_->update(float(dt));
+    actions_->update(float(dt));
+    updateTransition(float(dt));
     if (view_) {
         renderer_->clear({0, 0, 0, 1});
         drawScene();

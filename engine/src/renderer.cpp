@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -150,6 +151,7 @@ bool Renderer::initGL() {
 
 void Renderer::setViewport(int widthPx, int heightPx, Size points) {
     flush();
+    viewPoints_ = points;
     if (program_) glViewport(0, 0, widthPx, heightPx);
     projection_[0] = points.width > 0 ? 2.0f / points.width : 0;
     projection_[1] = points.height > 0 ? 2.0f / points.height : 0;
@@ -178,20 +180,90 @@ void Renderer::addQuad(const Quad& q, Texture2D* texture, BlendFunc blend, float
 void Renderer::sortByGlobalZ() {
     std::stable_sort(commands_.begin(), commands_.end(),
                      [](const Command& a, const Command& b) { return a.globalZ < b.globalZ; });
-    sortedQuads_.clear();
-    sortedCommands_.clear();
-    sortedQuads_.reserve(quads_.size());
+    scratchQuads_.clear();
+    scratchCommands_.clear();
+    scratchQuads_.reserve(quads_.size());
     for (const Command& c : commands_) {
-        auto first = uint32_t(sortedQuads_.size());
-        sortedQuads_.insert(sortedQuads_.end(), quads_.begin() + c.firstQuad, quads_.begin() + c.firstQuad + c.quadCount);
-        if (!sortedCommands_.empty() && sortedCommands_.back().texture == c.texture && sortedCommands_.back().blend == c.blend)
-            sortedCommands_.back().quadCount += c.quadCount;
+        auto first = uint32_t(scratchQuads_.size());
+        scratchQuads_.insert(scratchQuads_.end(), quads_.begin() + c.firstQuad, quads_.begin() + c.firstQuad + c.quadCount);
+        if (!scratchCommands_.empty() && scratchCommands_.back().texture == c.texture && scratchCommands_.back().blend == c.blend)
+            scratchCommands_.back().quadCount += c.quadCount;
         else
-            sortedCommands_.push_back({c.texture, c.blend, c.globalZ, first, c.quadCount});
+            scratchCommands_.push_back({c.texture, c.blend, c.globalZ, first, c.quadCount});
     }
-    quads_.swap(sortedQuads_);
-    commands_.swap(sortedCommands_);
+    quads_.swap(scratchQuads_);
+    commands_.swap(scratchCommands_);
     needsSort_ = false;
+}
+
+// Moves quads into earlier runs of the same texture and blend where that cannot change a pixel:
+// a quad joins the latest run of its state unless a run queued after that one overlaps it.
+// Overlap is judged on a coarse grid of cells (each cell remembers the latest run drawn into
+// it), so it errs on the safe side. Quads wholly outside the target are dropped.
+void Renderer::regroup() {
+    constexpr float kCell = 16;
+    constexpr uint32_t kCulled = ~0u;
+    // Without a known target size nothing is dropped, and the grid spans a nominal screen.
+    const bool known = viewPoints_.width > 0 && viewPoints_.height > 0;
+    const float vw = known ? viewPoints_.width : 1024, vh = known ? viewPoints_.height : 1024;
+    const float cullW = known ? vw : INFINITY, cullH = known ? vh : INFINITY;
+    const float cullMin = known ? 0 : -INFINITY;
+    const int gw = std::clamp(int(std::ceil(vw / kCell)), 1, 128), gh = std::clamp(int(std::ceil(vh / kCell)), 1, 128);
+    const float sx = float(gw) / vw, sy = float(gh) / vh;
+    grid_.assign(size_t(gw) * gh, 0);  // latest run touching the cell, plus one; 0 = none
+    quadBatch_.resize(quads_.size());
+    scratchCommands_.clear();
+    lastBatchOfState_.clear();
+
+    for (const Command& c : commands_) {
+        uint64_t key = uint64_t(c.texture) << 32 | (c.blend.src & 0xffffu) << 16 | (c.blend.dst & 0xffffu);
+        uint32_t& last = lastBatchOfState_.try_emplace(key, kCulled).first->second;
+        for (uint32_t i = c.firstQuad, end = c.firstQuad + c.quadCount; i < end; ++i) {
+            const Quad& q = quads_[i];
+            float x0 = std::min(std::min(q.bl.x, q.br.x), std::min(q.tl.x, q.tr.x));
+            float x1 = std::max(std::max(q.bl.x, q.br.x), std::max(q.tl.x, q.tr.x));
+            float y0 = std::min(std::min(q.bl.y, q.br.y), std::min(q.tl.y, q.tr.y));
+            float y1 = std::max(std::max(q.bl.y, q.br.y), std::max(q.tl.y, q.tr.y));
+            if (!(x1 >= cullMin && y1 >= cullMin && x0 <= cullW && y0 <= cullH)) {  // outside, or NaN
+                quadBatch_[i] = kCulled;
+                continue;
+            }
+            const float gx = float(gw - 1), gy = float(gh - 1);
+            const int cx0 = int(std::clamp(x0 * sx, 0.0f, gx)), cx1 = int(std::clamp(x1 * sx, 0.0f, gx));
+            const int cy0 = int(std::clamp(y0 * sy, 0.0f, gy)), cy1 = int(std::clamp(y1 * sy, 0.0f, gy));
+            uint32_t blocker = 0;
+            for (int y = cy0; y <= cy1; ++y)
+                for (int x = cx0; x <= cx1; ++x) blocker = std::max(blocker, grid_[size_t(y) * gw + x]);
+            if (last == kCulled || last + 1 < blocker) {
+                last = uint32_t(scratchCommands_.size());
+                scratchCommands_.push_back({c.texture, c.blend, c.globalZ, 0, 0});
+            }
+            ++scratchCommands_[last].quadCount;
+            quadBatch_[i] = last;
+            const uint32_t mark = last + 1;
+            for (int y = cy0; y <= cy1; ++y)
+                for (int x = cx0; x <= cx1; ++x) {
+                    uint32_t& cell = grid_[size_t(y) * gw + x];
+                    cell = std::max(cell, mark);
+                }
+        }
+    }
+
+    uint32_t offset = 0;
+    for (Command& b : scratchCommands_) {
+        b.firstQuad = offset;
+        offset += b.quadCount;
+    }
+    scratchQuads_.resize(offset);
+    for (Command& b : scratchCommands_) b.quadCount = 0;
+    for (size_t i = 0; i < quads_.size(); ++i) {
+        uint32_t b = quadBatch_[i];
+        if (b == kCulled) continue;
+        Command& cmd = scratchCommands_[b];
+        scratchQuads_[cmd.firstQuad + cmd.quadCount++] = quads_[i];
+    }
+    quads_.swap(scratchQuads_);
+    commands_.swap(scratchCommands_);
 }
 
 void Renderer::flush() {
@@ -203,6 +275,11 @@ void Renderer::flush() {
         return;
     }
     if (needsSort_) sortByGlobalZ();
+    if (commands_.size() > 1) regroup();
+    if (quads_.empty()) {
+        commands_.clear();
+        return;
+    }
 
     glUseProgram(program_);
     glUniform4fv(locProjection_, 1, projection_);
@@ -233,7 +310,7 @@ void Renderer::flush() {
         }
         uint32_t first = c.firstQuad, left = c.quadCount;
         while (left > 0) {
-            uint32_t base = first;  // EXPERIMENT
+            uint32_t base = first - first % kQuadsPerSlice;
             uint32_t n = std::min(left, base + kQuadsPerSlice - first);
             if (base != sliceBase) {
                 sliceBase = base;

@@ -9,6 +9,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,6 +55,16 @@ bool near(Color4B a, Color4B b, int tol = 2) {
     return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is " << int(got.r) << "," << int(got.g)
                                          << "," << int(got.b) << "," << int(got.a) << ", want " << int(want.r) << ","
                                          << int(want.g) << "," << int(want.b) << "," << int(want.a);
+}
+
+// An axis-aligned square with the whole texture, lower-left corner at (x, y).
+Quad quadAt(float x, float y, float side, Color4B c) {
+    Quad q{};
+    q.bl = {x, y, 0, 1, c};
+    q.br = {x + side, y, 1, 1, c};
+    q.tl = {x, y + side, 0, 0, c};
+    q.tr = {x + side, y + side, 1, 0, c};
+    return q;
 }
 
 int countOf(const std::string& text, const std::string& what) {
@@ -139,7 +150,8 @@ TEST(Render, BatchRunRespectsEachSpritesBlend) {
     EXPECT_TRUE(pixelIs(h, 24, 32, {0, 0, 0, 0}));  // colour and alpha cut for all four channels
     EXPECT_TRUE(pixelIs(h, 40, 32, kRed));
     EXPECT_TRUE(pixelIs(h, 56, 32, {255, 255, 255, 255}));
-    EXPECT_EQ(h.director().getRenderer().stats().drawCalls, 5u);  // white, red, cut, red, add
+    // White; both plain reds in one call (they do not overlap the cut between them); cut; add.
+    EXPECT_EQ(h.director().getRenderer().stats().drawCalls, 4u);
 }
 
 // Straight alpha: a half-transparent sprite over a transparent target leaves coverage 1/2 in
@@ -231,21 +243,13 @@ TEST(Render, SetTextureResizesAndKeepRectDoesNot) {
 TEST(Render, LongRunsAreDrawnInSlices) {
     Harness h(64, 64);
     Renderer& r = h.director().getRenderer();
-    auto quadAt = [](float x, float y, Color4B c) {
-        Quad q{};
-        q.bl = {x, y, 0, 0, c};
-        q.br = {x + 4, y, 0, 0, c};
-        q.tl = {x, y + 4, 0, 0, c};
-        q.tr = {x + 4, y + 4, 0, 0, c};
-        return q;
-    };
     r.clear({0, 0, 0, 1});
     r.resetStats();
     const int n = 40000;
     for (int i = 0; i < n; ++i) {
         Color4B c = i == 16383 ? kRed : i == 16384 ? kGreen : i == n - 1 ? kBlue : Color4B{0, 0, 0, 255};
-        float x = i == 16383 ? 4 : i == 16384 ? 20 : i == n - 1 ? 36 : 100;
-        r.addQuad(quadAt(x, 30, c), nullptr, BlendFunc::normal(), 0);
+        float x = i == 16383 ? 4 : i == 16384 ? 20 : i == n - 1 ? 36 : 52;
+        r.addQuad(quadAt(x, 30, 4, c), nullptr, BlendFunc::normal(), 0);
     }
     r.flush();
     EXPECT_TRUE(pixelIs(h, 6, 32, kRed));
@@ -255,33 +259,113 @@ TEST(Render, LongRunsAreDrawnInSlices) {
     EXPECT_EQ(r.stats().drawCalls, 3u);
 }
 
-// Sorting by global z keeps submission order within each z and merges runs that meet.
-TEST(Render, GlobalZSortKeepsOrderAndMergesRuns) {
+// Sorting by global z keeps submission order within each z.
+TEST(Render, GlobalZSortKeepsSubmissionOrderWithinEachZ) {
     Harness h(64, 64);
     Renderer& r = h.director().getRenderer();
     RefPtr<Texture2D> red(solid(kRed)), green(solid(kGreen));
-    auto quadAt = [](float x, Color4B c) {
-        Quad q{};
-        q.bl = {x, 0, 0, 1, c};
-        q.br = {x + 16, 0, 1, 1, c};
-        q.tl = {x, 16, 0, 0, c};
-        q.tr = {x + 16, 16, 1, 0, c};
-        return q;
-    };
-    r.clear({0, 0, 0, 1});
-    r.resetStats();
     const Color4B white{255, 255, 255, 255};
-    r.addQuad(quadAt(0, white), green.get(), {}, 2);
-    r.addQuad(quadAt(0, white), red.get(), {}, 1);    // under the green despite coming later
-    r.addQuad(quadAt(16, white), red.get(), {}, 0);
-    r.addQuad(quadAt(16, white), green.get(), {}, 1); // over the red
-    r.addQuad(quadAt(32, white), red.get(), {}, 1);   // joins the red run of z 1
+    r.clear({0, 0, 0, 1});
+    r.addQuad(quadAt(0, 0, 16, white), green.get(), {}, 2);
+    r.addQuad(quadAt(0, 0, 16, white), red.get(), {}, 1);    // under the green despite coming later
+    r.addQuad(quadAt(24, 0, 16, white), red.get(), {}, 1);
+    r.addQuad(quadAt(24, 0, 16, white), green.get(), {}, 1); // same z: after the red
+    r.addQuad(quadAt(48, 0, 16, white), green.get(), {}, 1);
+    r.addQuad(quadAt(48, 0, 16, white), red.get(), {}, 1);
     r.flush();
     EXPECT_TRUE(pixelIs(h, 8, 8, kGreen));
-    EXPECT_TRUE(pixelIs(h, 24, 8, kGreen));
-    EXPECT_TRUE(pixelIs(h, 40, 8, kRed));
-    // z 0 red, z 1 red (one run now), z 1 green, z 1 red, z 2 green.
-    EXPECT_EQ(r.stats().drawCalls, 4u);
+    EXPECT_TRUE(pixelIs(h, 32, 8, kGreen));
+    EXPECT_TRUE(pixelIs(h, 56, 8, kRed));
+}
+
+// Interleaved pictures batch where their quads do not overlap, and keep their order where they do.
+TEST(Render, InterleavedTexturesBatchUnlessTheyOverlap) {
+    Harness h(64, 64);
+    Renderer& r = h.director().getRenderer();
+    RefPtr<Texture2D> red(solid(kRed)), green(solid(kGreen));
+    const Color4B white{255, 255, 255, 255};
+    r.clear({0, 0, 0, 1});
+    r.resetStats();
+    for (int i = 0; i < 4; ++i) {  // a red and a green in each corner, apart
+        float x = float(i % 2) * 40, y = float(i / 2) * 40;
+        r.addQuad(quadAt(x, y, 8, white), red.get(), {}, 0);
+        r.addQuad(quadAt(x + 16, y, 8, white), green.get(), {}, 0);
+    }
+    r.flush();
+    EXPECT_EQ(r.stats().drawCalls, 2u);
+    EXPECT_TRUE(pixelIs(h, 44, 44, kRed));
+    EXPECT_TRUE(pixelIs(h, 60, 44, kGreen));
+
+    r.resetStats();
+    r.addQuad(quadAt(20, 20, 16, white), red.get(), {}, 0);
+    r.addQuad(quadAt(26, 20, 16, white), green.get(), {}, 0);
+    r.addQuad(quadAt(32, 20, 16, white), red.get(), {}, 0);
+    r.addQuad(quadAt(0, 0, 4, white), green.get(), {}, 0);  // apart: joins the green run
+    r.flush();
+    EXPECT_EQ(r.stats().drawCalls, 3u);
+    EXPECT_TRUE(pixelIs(h, 23, 28, kRed));
+    EXPECT_TRUE(pixelIs(h, 29, 28, kGreen));
+    EXPECT_TRUE(pixelIs(h, 40, 28, kRed));
+    EXPECT_TRUE(pixelIs(h, 1, 1, kGreen));
+}
+
+// Regrouping never changes a pixel: random overlapping quads of interleaved pictures and blends
+// come out exactly as when each is drawn on its own.
+TEST(Render, RegroupedFrameEqualsOneDrawPerQuad) {
+    Harness h(64, 64);
+    Renderer& r = h.director().getRenderer();
+    RefPtr<Texture2D> tex[3] = {solid({255, 0, 0, 160}), solid({0, 255, 0, 200}), solid({0, 0, 255, 120})};
+    const BlendFunc blends[2] = {BlendFunc::normal(), {GL_ONE, GL_ONE_MINUS_SRC_ALPHA}};
+    struct Item {
+        Quad q;
+        int tex, blend;
+    };
+    std::vector<Item> items;
+    uint32_t seed = 7;
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < 300; ++i) {
+        float cx = rnd(-8, 72), cy = rnd(-8, 72), half = rnd(1, 10), a = rnd(0, 6.283f);
+        float ux = std::cos(a) * half, uy = std::sin(a) * half;
+        Color4B c{255, 255, 255, uint8_t(rnd(60, 255))};
+        Item it{{}, int(rnd(0, 2.99f)), int(rnd(0, 1.99f))};
+        it.q.bl = {cx - ux + uy, cy - uy - ux, 0, 1, c};
+        it.q.br = {cx + ux + uy, cy + uy - ux, 1, 1, c};
+        it.q.tl = {cx - ux - uy, cy - uy + ux, 0, 0, c};
+        it.q.tr = {cx + ux - uy, cy + uy + ux, 1, 0, c};
+        items.push_back(it);
+    }
+    r.clear({0, 0, 0, 1});
+    for (const Item& it : items) {
+        r.addQuad(it.q, tex[it.tex].get(), blends[it.blend], 0);
+        r.flush();
+    }
+    auto oneByOne = h.frame();
+    r.clear({0, 0, 0, 1});
+    r.resetStats();
+    for (const Item& it : items) r.addQuad(it.q, tex[it.tex].get(), blends[it.blend], 0);
+    r.flush();
+    EXPECT_LT(r.stats().drawCalls, 200u);
+    EXPECT_TRUE(h.frame() == oneByOne);
+}
+
+// Quads wholly outside the target are not drawn (a sprite parked far away costs nothing).
+TEST(Render, QuadsOutsideTheTargetAreSkipped) {
+    Harness h(64, 64);
+    Renderer& r = h.director().getRenderer();
+    RefPtr<Texture2D> red(solid(kRed)), green(solid(kGreen));
+    const Color4B white{255, 255, 255, 255};
+    r.clear({0, 0, 0, 1});
+    r.resetStats();
+    r.addQuad(quadAt(100000, 100000, 16, white), red.get(), {}, 0);
+    r.addQuad(quadAt(60, 60, 16, white), green.get(), {}, 0);  // partly inside
+    r.addQuad(quadAt(-40, 0, 16, white), red.get(), {}, 0);
+    r.flush();
+    EXPECT_EQ(r.stats().drawCalls, 1u);
+    EXPECT_EQ(r.stats().quads, 1u);
+    EXPECT_TRUE(pixelIs(h, 62, 62, kGreen));
 }
 
 // --- texture cache ----------------------------------------------------------------------------

@@ -51,7 +51,7 @@ Harness::~Harness() {
 
 void Harness::step(int frames) {
     auto* d = engine::Director::getInstance();
-    for (int i = 0; i < frames; ++i) d->mainLoop(float(d->getAnimationInterval()));
+    for (int i = 0; i < frames; ++i) d->mainLoop(d->getAnimationInterval());
 }
 
 void Harness::stepSeconds(double seconds) {

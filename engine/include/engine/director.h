@@ -72,7 +72,7 @@ public:
     GLView* getGLView() const { return view_; }
     // Sets the visible size without a view (headless tools); the renderer is not used.
     void setVisibleSize(Size s) { visibleSize_ = s; }
-    void mainLoop(float dt);
+    void mainLoop(double dt);
     // Draws the running scene(s) into the current target (mainLoop does this).
     void drawScene();
 

@@ -8,6 +8,8 @@
 //
 // Nodes add quads while the scene is visited; the renderer keeps them in submission order,
 // stably sorted by global z, and draws runs that share texture and blend state as one call.
+// A quad may also join an earlier run of its texture and blend when nothing queued between
+// them overlaps it (which changes no pixel), so interleaved pictures still batch.
 // Queued quads are drawn when flush() is called: at the end of a frame, at the end of every
 // top-level visit (so a render-texture pass draws in the order its visits were made, and a
 // plain GL state change such as glColorMask between two visits applies to the right one), and
@@ -17,6 +19,7 @@
 #include <engine/math.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -74,7 +77,7 @@ public:
     void resetStats() { stats_ = {}; }
 
 private:
-    // A run of consecutive quads sharing texture, blend and global z.
+    // A run of quads sharing texture, blend and global z.
     struct Command {
         uint32_t texture;  // GL name; the white texture for plain colour
         BlendFunc blend;
@@ -83,14 +86,20 @@ private:
         uint32_t quadCount;
     };
     void sortByGlobalZ();
+    void regroup();
 
     std::vector<Quad> quads_;
     std::vector<Command> commands_;
-    std::vector<Quad> sortedQuads_;
-    std::vector<Command> sortedCommands_;
     bool needsSort_ = false;
     int visitDepth_ = 0;
     RendererStats stats_;
+    Size viewPoints_;
+    // Scratch space of flush(), kept to avoid allocations.
+    std::vector<Quad> scratchQuads_;
+    std::vector<Command> scratchCommands_;
+    std::vector<uint32_t> quadBatch_;
+    std::vector<uint32_t> grid_;
+    std::unordered_map<uint64_t, uint32_t> lastBatchOfState_;
     // GL objects
     uint32_t program_ = 0, vbo_ = 0, ibo_ = 0, whiteTexture_ = 0;
     int locProjection_ = -1, locTexture_ = -1;
