@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include "java_side.h"
 #include "report.h"
 #include "script.h"
 
@@ -170,9 +171,14 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     engine::Audio::getInstance().setClock([director] { return director->getTotalTime(); });
 
     Session session;
+    // The Java side loads the native library (its load hook runs) before the application exists;
+    // it is stopped before the session tears the director down.
+    JavaSide java;
+    java.start(options, !headless);
     HostConfig config{options.offline, options.webService};
     ReportHooks hooks;
     session.application = factory(config, hooks);
+    if (!hooks.java) hooks.java = [&java] { return java.calls(); };
     if (!session.application) {
         fail("the application could not be created");
         return kExitFailure;
@@ -205,6 +211,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     if (headless) engine::Audio::getInstance().useRecordingBackend();
     else engine::Audio::getInstance().useMixerBackend();  // keeps the recording backend on failure
     director->setGLView(session.view.get());
+    java.setWindowMode(!headless);
 
     if (!session.application->applicationDidFinishLaunching()) {
         fail("the application did not finish launching");
@@ -240,7 +247,9 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
             dt = std::clamp(dt, 0.0, kMaxFrameSeconds);
         }
         last = frameStart;
+        const double frameTime = director->getTotalTime();
         director->mainLoop(dt);
+        java.collect(frameTime);  // calls made in this frame carry its time, as sounds do
         now += dt;
 
         for (; nextShot < shots.size() && shots[nextShot].t <= now + kTimeSlack; ++nextShot) {

@@ -40,6 +40,12 @@ const char* usageText() {
            "  --seed N               random seed (default 1)\n"
            "  --offline              act as if there were no connection\n"
            "  --web-service URL      base URL of the promotions web service\n"
+           "  --no-java              no JVM: calls to the Java side do nothing\n"
+           "  --no-advert            the Java side has no advert ready\n"
+           "  --decline-video        the player closes every rewarded video early\n"
+           "  --no-network-banner    the advert network has no banner\n"
+           "  --shared-pictures DIR  where the shared photo goes\n"
+           "  --open-links           open http(s) links with the desktop's opener (window)\n"
            "  --report FILE          JSON report written at exit\n"
            "  --screenshot T:FILE    PNG of the frame at game time T (repeatable)\n"
            "  --log                  engine debug log to stderr\n"
@@ -54,13 +60,18 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         if (flag == "--headless") { o.headless = true; continue; }
         if (flag == "--offline") { o.offline = true; continue; }
         if (flag == "--log") { o.log = true; continue; }
+        if (flag == "--no-java") { o.noJava = true; continue; }
+        if (flag == "--no-advert") { o.noAdvert = true; continue; }
+        if (flag == "--decline-video") { o.declineVideo = true; continue; }
+        if (flag == "--no-network-banner") { o.noNetworkBanner = true; continue; }
+        if (flag == "--open-links") { o.openLinks = true; continue; }
         if (flag == "--help" || flag == "-h") { o.help = true; continue; }
 
         const char* what = nullptr;  // the value's shape, for messages
         if (flag == "--size") what = "WxH";
         else if (flag == "--seconds") what = "seconds";
         else if (flag == "--script" || flag == "--report") what = "a file";
-        else if (flag == "--writable" || flag == "--assets") what = "a folder";
+        else if (flag == "--writable" || flag == "--assets" || flag == "--shared-pictures") what = "a folder";
         else if (flag == "--seed") what = "a number";
         else if (flag == "--web-service") what = "a URL";
         else if (flag == "--screenshot") what = "T:FILE";
@@ -115,6 +126,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             else if (flag == "--report") o.report = v;
             else if (flag == "--writable") o.writable = v;
             else if (flag == "--assets") o.assets = v;
+            else if (flag == "--shared-pictures") o.sharedPictures = v;
         }
     }
     return o;

@@ -9,6 +9,12 @@
 //   --seed N               seed of the random generator (default 1)
 //   --offline              the game acts as if there were no connection
 //   --web-service URL      base URL of the promotions web service
+//   --no-java              no JVM: every call to the Java side does nothing
+//   --no-advert            the Java side's advert network has no advert ready
+//   --decline-video        the player closes every rewarded video before its end
+//   --no-network-banner    the advert network has no banner (the strip shows its own)
+//   --shared-pictures DIR  where the Java side shares the photo (default: next to the writable folder)
+//   --open-links           in a window, the Java side opens http(s) links with the desktop's opener
 //   --report FILE          JSON report written at exit (see report.h)
 //   --screenshot T:FILE    PNG of the frame at game time T (repeatable)
 //   --log                  the engine's debug log to stderr
@@ -40,6 +46,12 @@ struct Options {
     uint32_t seed = 1;
     bool offline = false;
     std::string webService;
+    bool noJava = false;
+    bool noAdvert = false;
+    bool declineVideo = false;
+    bool noNetworkBanner = false;
+    std::string sharedPictures;
+    bool openLinks = false;
     std::string report;
     std::vector<ScreenshotRequest> screenshots;
     bool log = false;

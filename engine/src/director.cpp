@@ -46,9 +46,14 @@ Director* Director::existingInstance() { return directorSlot().get(); }
 void Director::destroyInstance() {
     auto& slot = directorSlot();
     if (!slot) return;
-    Director* d = slot.get();
-    d->dispatcher_->cancelAllTouches();
-    for (RefPtr<Scene>* s : {&d->transitionScene_, &d->running_, &d->next_}) {
+    slot->teardown();
+    slot.reset();
+    drainAutoreleasePool();
+}
+
+void Director::teardown() {
+    dispatcher_->cancelAllTouches();
+    for (RefPtr<Scene>* s : {&transitionScene_, &running_, &next_}) {
         if (*s) {
             if ((*s)->isRunning()) (*s)->onExit();
             (*s)->cleanup();
@@ -56,12 +61,10 @@ void Director::destroyInstance() {
         }
     }
     HttpClient::destroyInstance();  // no completion after this; its thread posts no more
-    d->posted_.clear();
-    d->frameEnd_.clear();
-    // Nodes held only by their actions go now, while the director they call still stands.
-    d->actions_->removeAllActions();
-    drainAutoreleasePool();
-    slot.reset();
+    posted_.clear();
+    frameEnd_.clear();
+    // Nodes held only by their actions go now, while the services they call still stand.
+    actions_->removeAllActions();
     drainAutoreleasePool();
 }
 
@@ -73,7 +76,9 @@ Director::Director()
       textures_(std::make_unique<TextureCache>()) {}
 
 Director::~Director() {
-    // Textures and listeners go before the services they use.
+    // Also at process exit when destroyInstance was never called: scenes first, then the
+    // services, textures and listeners before what they use.
+    teardown();
     textures_.reset();
     dispatcher_.reset();
     actions_.reset();

@@ -44,6 +44,14 @@ bool Image::init(int width, int height, const uint8_t* rgba) {
     return true;
 }
 
+bool Image::init(int width, int height, std::vector<uint8_t>&& rgba) {
+    if (!saneSize(width, height) || rgba.size() != size_t(width) * height * 4) return false;
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(rgba);
+    return true;
+}
+
 bool Image::decodePNG(const uint8_t* data, size_t size) {
     png_image img;
     std::memset(&img, 0, sizeof img);

@@ -77,8 +77,8 @@ Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
     if (program_) glDeleteProgram(program_);
-    GLuint buffers[2] = {vbo_, ibo_};
-    if (vbo_ || ibo_) glDeleteBuffers(2, buffers);
+    GLuint buffers[4] = {vbo_, ibo_, meshVbo_, meshIbo_};
+    if (vbo_ || ibo_) glDeleteBuffers(4, buffers);
     if (whiteTexture_) {
         GLuint t = whiteTexture_;
         glDeleteTextures(1, &t);
@@ -117,10 +117,12 @@ bool Renderer::initGL() {
     locProjection_ = glGetUniformLocation(prog, "u_projection");
     locTexture_ = glGetUniformLocation(prog, "u_texture");
 
-    GLuint buffers[2] = {};
-    glGenBuffers(2, buffers);
+    GLuint buffers[4] = {};
+    glGenBuffers(4, buffers);
     vbo_ = buffers[0];
     ibo_ = buffers[1];
+    meshVbo_ = buffers[2];
+    meshIbo_ = buffers[3];
     std::vector<uint16_t> indices(size_t(kQuadsPerSlice) * 6);
     for (uint32_t i = 0; i < kQuadsPerSlice; ++i) {
         auto v = uint16_t(i * 4);  // bl, br, tl, tr
@@ -152,6 +154,8 @@ bool Renderer::initGL() {
 void Renderer::setViewport(int widthPx, int heightPx, Size points) {
     flush();
     viewPoints_ = points;
+    viewportW_ = widthPx;
+    viewportH_ = heightPx;
     if (program_) glViewport(0, 0, widthPx, heightPx);
     projection_[0] = points.width > 0 ? 2.0f / points.width : 0;
     projection_[1] = points.height > 0 ? 2.0f / points.height : 0;
@@ -162,17 +166,130 @@ void Renderer::setViewport(int widthPx, int heightPx, Size points) {
 void Renderer::addQuad(const Quad& q, Texture2D* texture, BlendFunc blend, float globalZ) {
     uint32_t tex = texture && texture->getName() ? texture->getName() : whiteTexture_;
     if (globalZ != globalZ) globalZ = 0;  // NaN would break the ordering
+    const uint32_t clip = clipStack_.empty() ? 0 : clipStack_.back();
     if (commands_.empty()) {
-        commands_.push_back({tex, blend, globalZ, 0, 0});
+        commands_.push_back({tex, blend, globalZ, 0, 0, clip});
     } else {
         Command& last = commands_.back();
-        if (last.texture != tex || !(last.blend == blend) || last.globalZ != globalZ) {
+        if (last.mesh || last.texture != tex || !(last.blend == blend) || last.globalZ != globalZ || last.clip != clip) {
             if (globalZ < last.globalZ) needsSort_ = true;
-            commands_.push_back({tex, blend, globalZ, uint32_t(quads_.size()), 0});
+            commands_.push_back({tex, blend, globalZ, uint32_t(quads_.size()), 0, clip});
         }
     }
     ++commands_.back().quadCount;
     quads_.push_back(q);
+}
+
+void Renderer::addTriangles(const Vertex* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount,
+                            Texture2D* texture, BlendFunc blend, float globalZ) {
+    indexCount -= indexCount % 3;
+    if (!vertices || !indices || vertexCount == 0 || indexCount == 0) return;
+    if (vertexCount > 65536) {
+        log("Renderer: a triangle list of %zu vertices is more than 16-bit indices address; not drawn", vertexCount);
+        return;
+    }
+    for (size_t i = 0; i < indexCount; ++i)
+        if (indices[i] >= vertexCount) {
+            log("Renderer: a triangle list indexes vertex %u of %zu; not drawn", unsigned(indices[i]), vertexCount);
+            return;
+        }
+    uint32_t tex = texture && texture->getName() ? texture->getName() : whiteTexture_;
+    if (globalZ != globalZ) globalZ = 0;
+    const uint32_t clip = clipStack_.empty() ? 0 : clipStack_.back();
+    Command* last = commands_.empty() ? nullptr : &commands_.back();
+    if (last && last->globalZ > globalZ) needsSort_ = true;
+    // Joins the previous list of the same state while one draw call can still address it.
+    if (!last || !last->mesh || last->texture != tex || !(last->blend == blend) || last->globalZ != globalZ ||
+        last->clip != clip || last->vertexCount + vertexCount > 65536) {
+        Command c{tex, blend, globalZ, uint32_t(quads_.size()), 0, clip, true};
+        c.firstVertex = uint32_t(meshVertices_.size());
+        c.firstIndex = uint32_t(meshIndices_.size());
+        commands_.push_back(c);
+        last = &commands_.back();
+    }
+    const auto base = uint16_t(last->vertexCount);
+    meshVertices_.insert(meshVertices_.end(), vertices, vertices + vertexCount);
+    if (base == 0) {
+        meshIndices_.insert(meshIndices_.end(), indices, indices + indexCount);
+    } else {
+        for (size_t i = 0; i < indexCount; ++i) meshIndices_.push_back(uint16_t(indices[i] + base));
+    }
+    last->vertexCount += uint32_t(vertexCount);
+    last->indexCount += uint32_t(indexCount);
+}
+
+void Renderer::pushClip(const Rect& world) {
+    float x0 = std::min(world.minX(), world.maxX()), x1 = std::max(world.minX(), world.maxX());
+    float y0 = std::min(world.minY(), world.maxY()), y1 = std::max(world.minY(), world.maxY());
+    if (!clipStack_.empty()) {
+        const Rect& outer = clipRects_[clipStack_.back() - 1];
+        x0 = std::max(x0, outer.minX());
+        y0 = std::max(y0, outer.minY());
+        x1 = std::min(x1, outer.maxX());
+        y1 = std::min(y1, outer.maxY());
+    }
+    if (!(x1 > x0)) x1 = x0;  // empty (or NaN): clips everything away
+    if (!(y1 > y0)) y1 = y0;
+    clipRects_.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
+    clipStack_.push_back(uint32_t(clipRects_.size()));
+}
+
+void Renderer::popClip() {
+    if (clipStack_.empty()) {
+        log("Renderer: popClip without pushClip");
+        return;
+    }
+    clipStack_.pop_back();
+}
+
+void Renderer::pushTarget(uint32_t framebuffer, int widthPx, int heightPx, Size points) {
+    Target t;
+    t.quads.swap(quads_);
+    t.commands.swap(commands_);
+    t.meshVertices.swap(meshVertices_);
+    t.meshIndices.swap(meshIndices_);
+    t.clipRects.swap(clipRects_);
+    t.clipStack.swap(clipStack_);
+    t.needsSort = needsSort_;
+    t.visitDepth = visitDepth_;
+    t.viewPoints = viewPoints_;
+    t.viewportW = viewportW_;
+    t.viewportH = viewportH_;
+    std::copy(projection_, projection_ + 4, t.projection);
+    GLint bound = 0;
+    if (program_) glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    t.framebuffer = bound;
+    targets_.push_back(std::move(t));
+    needsSort_ = false;
+    visitDepth_ = 0;
+    if (program_) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    setViewport(widthPx, heightPx, points);
+}
+
+void Renderer::popTarget() {
+    if (targets_.empty()) {
+        log("Renderer: popTarget without pushTarget");
+        return;
+    }
+    flush();
+    Target& t = targets_.back();
+    quads_.swap(t.quads);
+    commands_.swap(t.commands);
+    meshVertices_.swap(t.meshVertices);
+    meshIndices_.swap(t.meshIndices);
+    clipRects_.swap(t.clipRects);
+    clipStack_.swap(t.clipStack);
+    needsSort_ = t.needsSort;
+    visitDepth_ = t.visitDepth;
+    viewPoints_ = t.viewPoints;
+    viewportW_ = t.viewportW;
+    viewportH_ = t.viewportH;
+    std::copy(t.projection, t.projection + 4, projection_);
+    if (program_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(t.framebuffer));
+        glViewport(0, 0, viewportW_, viewportH_);
+    }
+    targets_.pop_back();
 }
 
 // Orders the runs by global z, keeping submission order among equal z, and lays their quads
@@ -185,11 +302,17 @@ void Renderer::sortByGlobalZ() {
     scratchQuads_.reserve(quads_.size());
     for (const Command& c : commands_) {
         auto first = uint32_t(scratchQuads_.size());
+        if (c.mesh) {  // its vertices stay where they are
+            scratchCommands_.push_back(c);
+            scratchCommands_.back().firstQuad = first;
+            continue;
+        }
         scratchQuads_.insert(scratchQuads_.end(), quads_.begin() + c.firstQuad, quads_.begin() + c.firstQuad + c.quadCount);
-        if (!scratchCommands_.empty() && scratchCommands_.back().texture == c.texture && scratchCommands_.back().blend == c.blend)
+        const Command* prev = scratchCommands_.empty() ? nullptr : &scratchCommands_.back();
+        if (prev && !prev->mesh && prev->texture == c.texture && prev->blend == c.blend && prev->clip == c.clip)
             scratchCommands_.back().quadCount += c.quadCount;
         else
-            scratchCommands_.push_back({c.texture, c.blend, c.globalZ, first, c.quadCount});
+            scratchCommands_.push_back({c.texture, c.blend, c.globalZ, first, c.quadCount, c.clip});
     }
     quads_.swap(scratchQuads_);
     commands_.swap(scratchCommands_);
@@ -215,8 +338,29 @@ void Renderer::regroup() {
     scratchCommands_.clear();
     lastBatchOfState_.clear();
 
+    const float gx = float(gw - 1), gy = float(gh - 1);
     for (const Command& c : commands_) {
-        uint64_t key = uint64_t(c.texture) << 32 | (c.blend.src & 0xffffu) << 16 | (c.blend.dst & 0xffffu);
+        if (c.mesh) {
+            // A triangle list keeps its place: it is a run of its own that later quads must not
+            // be moved across where they overlap it.
+            float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+            for (uint32_t v = c.firstVertex, end = c.firstVertex + c.vertexCount; v < end; ++v) {
+                x0 = std::min(x0, meshVertices_[v].x);
+                x1 = std::max(x1, meshVertices_[v].x);
+                y0 = std::min(y0, meshVertices_[v].y);
+                y1 = std::max(y1, meshVertices_[v].y);
+            }
+            if (!(x1 >= cullMin && y1 >= cullMin && x0 <= cullW && y0 <= cullH)) continue;
+            scratchCommands_.push_back(c);
+            scratchCommands_.back().quadCount = 0;
+            const auto mark = uint32_t(scratchCommands_.size());
+            const int cx0 = int(std::clamp(x0 * sx, 0.0f, gx)), cx1 = int(std::clamp(x1 * sx, 0.0f, gx));
+            const int cy0 = int(std::clamp(y0 * sy, 0.0f, gy)), cy1 = int(std::clamp(y1 * sy, 0.0f, gy));
+            for (int y = cy0; y <= cy1; ++y)
+                for (int x = cx0; x <= cx1; ++x) grid_[size_t(y) * gw + x] = std::max(grid_[size_t(y) * gw + x], mark);
+            continue;
+        }
+        const StateKey key{c.texture, (c.blend.src & 0xffffu) << 16 | (c.blend.dst & 0xffffu), c.clip};
         uint32_t& last = lastBatchOfState_.try_emplace(key, kCulled).first->second;
         for (uint32_t i = c.firstQuad, end = c.firstQuad + c.quadCount; i < end; ++i) {
             const Quad& q = quads_[i];
@@ -228,7 +372,6 @@ void Renderer::regroup() {
                 quadBatch_[i] = kCulled;
                 continue;
             }
-            const float gx = float(gw - 1), gy = float(gh - 1);
             const int cx0 = int(std::clamp(x0 * sx, 0.0f, gx)), cx1 = int(std::clamp(x1 * sx, 0.0f, gx));
             const int cy0 = int(std::clamp(y0 * sy, 0.0f, gy)), cy1 = int(std::clamp(y1 * sy, 0.0f, gy));
             uint32_t blocker = 0;
@@ -236,7 +379,7 @@ void Renderer::regroup() {
                 for (int x = cx0; x <= cx1; ++x) blocker = std::max(blocker, grid_[size_t(y) * gw + x]);
             if (last == kCulled || last + 1 < blocker) {
                 last = uint32_t(scratchCommands_.size());
-                scratchCommands_.push_back({c.texture, c.blend, c.globalZ, 0, 0});
+                scratchCommands_.push_back({c.texture, c.blend, c.globalZ, 0, 0, c.clip});
             }
             ++scratchCommands_[last].quadCount;
             quadBatch_[i] = last;
@@ -267,17 +410,23 @@ void Renderer::regroup() {
 }
 
 void Renderer::flush() {
-    if (quads_.empty()) return;
-    if (!program_) {
+    if (commands_.empty()) return;
+    auto reset = [this] {
         quads_.clear();
         commands_.clear();
+        meshVertices_.clear();
+        meshIndices_.clear();
         needsSort_ = false;
+        if (clipStack_.empty()) clipRects_.clear();  // open clips keep their ids
+    };
+    if (!program_) {
+        reset();
         return;
     }
     if (needsSort_) sortByGlobalZ();
     if (commands_.size() > 1) regroup();
-    if (quads_.empty()) {
-        commands_.clear();
+    if (commands_.empty()) {
+        reset();
         return;
     }
 
@@ -287,16 +436,31 @@ void Renderer::flush() {
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads_.size() * sizeof(Quad)), quads_.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    if (!meshVertices_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(meshVertices_.size() * sizeof(Vertex)), meshVertices_.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(meshIndices_.size() * sizeof(uint16_t)), meshIndices_.data(), GL_STREAM_DRAW);
+    }
+    if (!quads_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads_.size() * sizeof(Quad)), quads_.data(), GL_STREAM_DRAW);
+    }
     glEnableVertexAttribArray(kPosition);
     glEnableVertexAttribArray(kTexCoord);
     glEnableVertexAttribArray(kColor);
+    auto pointAt = [](size_t offset) {
+        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), bufferOffset(offset + offsetof(Vertex, x)));
+        glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), bufferOffset(offset + offsetof(Vertex, u)));
+        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), bufferOffset(offset + offsetof(Vertex, color)));
+    };
 
+    enum class Bound { None, Quads, Mesh } bound = Bound::None;
     uint32_t sliceBase = ~0u;
     uint32_t boundTexture = 0;
+    uint32_t clip = 0;
     BlendFunc blend = commands_.front().blend;
     applyBlend(blend);
     for (const Command& c : commands_) {
@@ -308,16 +472,34 @@ void Renderer::flush() {
             blend = c.blend;
             applyBlend(blend);
         }
+        if (c.clip != clip) {
+            clip = c.clip;
+            applyClip(clip);
+        }
+        if (c.mesh) {
+            if (bound != Bound::Mesh) {
+                glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo_);
+                bound = Bound::Mesh;
+            }
+            pointAt(size_t(c.firstVertex) * sizeof(Vertex));
+            glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_SHORT, bufferOffset(size_t(c.firstIndex) * sizeof(uint16_t)));
+            ++stats_.drawCalls;
+            continue;
+        }
+        if (bound != Bound::Quads) {
+            glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+            bound = Bound::Quads;
+            sliceBase = ~0u;
+        }
         uint32_t first = c.firstQuad, left = c.quadCount;
         while (left > 0) {
             uint32_t base = first - first % kQuadsPerSlice;
             uint32_t n = std::min(left, base + kQuadsPerSlice - first);
             if (base != sliceBase) {
                 sliceBase = base;
-                size_t offset = size_t(base) * sizeof(Quad);
-                glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), bufferOffset(offset + offsetof(Vertex, x)));
-                glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), bufferOffset(offset + offsetof(Vertex, u)));
-                glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), bufferOffset(offset + offsetof(Vertex, color)));
+                pointAt(size_t(base) * sizeof(Quad));
             }
             glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, bufferOffset(size_t(first - base) * 6 * sizeof(uint16_t)));
             ++stats_.drawCalls;
@@ -325,9 +507,27 @@ void Renderer::flush() {
             left -= n;
         }
     }
+    if (clip) glDisable(GL_SCISSOR_TEST);
     stats_.quads += unsigned(quads_.size());
-    quads_.clear();
-    commands_.clear();
+    reset();
+}
+
+// Scissor box of a clip: its world rectangle in the pixels of the current target.
+void Renderer::applyClip(uint32_t clip) {
+    if (!clip) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Rect& r = clipRects_[clip - 1];
+    const float sx = viewPoints_.width > 0 ? float(viewportW_) / viewPoints_.width : 1;
+    const float sy = viewPoints_.height > 0 ? float(viewportH_) / viewPoints_.height : 1;
+    const float x0 = std::round(r.minX() * sx), x1 = std::round(r.maxX() * sx);
+    const float y0 = std::round(r.minY() * sy), y1 = std::round(r.maxY() * sy);
+    constexpr float kMax = 1 << 24;
+    const auto cx0 = GLint(std::clamp(x0, -kMax, kMax)), cy0 = GLint(std::clamp(y0, -kMax, kMax));
+    const auto w = GLsizei(std::clamp(x1 - x0, 0.0f, kMax)), h = GLsizei(std::clamp(y1 - y0, 0.0f, kMax));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(cx0, cy0, w, h);
 }
 
 void Renderer::clear(Color4F c) {

@@ -133,6 +133,7 @@ public:
 
 private:
     Director();
+    void teardown();
     void runPosted();
     void setNextScene();
     void updateTransition(float dt);

@@ -34,6 +34,9 @@ public:
     bool init(const std::string& path);
     bool init(const uint8_t* data, size_t size);
     bool init(int width, int height, const uint8_t* rgba);
+    // Takes over width*height RGBA8 pixels, top row first, without copying them (false when the
+    // size is not sane or the buffer is not exactly that size).
+    bool init(int width, int height, std::vector<uint8_t>&& rgba);
 
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }

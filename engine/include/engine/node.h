@@ -163,7 +163,7 @@ public:
     // --- drawing ---------------------------------------------------------------------------
     // Visits this node and its subtree into the renderer, in the given parent transform.
     // A visit that starts from outside a frame (a render-texture pass) is flushed when it ends.
-    void visit(Renderer& renderer, const Affine& parentToWorld);
+    virtual void visit(Renderer& renderer, const Affine& parentToWorld);
     // Draws the node itself; the default draws nothing.
     virtual void draw(Renderer& renderer, const Affine& nodeToWorld) {}
 

@@ -14,10 +14,20 @@
 // top-level visit (so a render-texture pass draws in the order its visits were made, and a
 // plain GL state change such as glColorMask between two visits applies to the right one), and
 // whenever a render target changes.
+//
+// Triangle lists (addTriangles) take part in the same ordering as quads; consecutive lists of
+// one state share a draw call. Clips (pushClip/popClip) are scissor rectangles recorded with
+// each queued item, so they hold after sorting by global z and inside render-texture passes.
+//
+// Render targets: pushTarget() sets what is queued so far aside (it is drawn later, in its own
+// order, when popTarget() brings it back), binds another framebuffer with its own projection,
+// clip stack and visit nesting; popTarget() draws what was queued for that target and restores
+// the previous one. Targets nest, so a render-texture pass may start in the middle of a visit.
 #pragma once
 
 #include <engine/math.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -64,8 +74,19 @@ public:
 
     // Queues a quad. A null texture draws a plain colour.
     void addQuad(const Quad& q, Texture2D* texture, BlendFunc blend, float globalZ);
+    // Queues an indexed triangle list (progress bars, wave grids): indices into vertices.
+    void addTriangles(const Vertex* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount,
+                      Texture2D* texture, BlendFunc blend, float globalZ);
+    // Clipping: what is queued between pushClip and the matching popClip is cut to the rectangle,
+    // given in world points (intersected with the enclosing clip). Clips nest.
+    void pushClip(const Rect& world);
+    void popClip();
     // Draws everything queued, in global z then submission order.
     void flush();
+    // Switches to a framebuffer of widthPx x heightPx pixels showing `points` (origin lower
+    // left); popTarget() draws what was queued for it and switches back. See above.
+    void pushTarget(uint32_t framebuffer, int widthPx, int heightPx, Size points);
+    void popTarget();
     void clear(Color4F c);
 
     // Visit nesting, maintained by Node::visit; flush happens when the outermost visit ends.
@@ -77,31 +98,66 @@ public:
     void resetStats() { stats_ = {}; }
 
 private:
-    // A run of quads sharing texture, blend and global z.
+    // A run of quads sharing texture, blend, clip and global z; or one or more triangle lists of
+    // one state (mesh), whose indices count from firstVertex.
     struct Command {
         uint32_t texture;  // GL name; the white texture for plain colour
         BlendFunc blend;
         float globalZ;
         uint32_t firstQuad;
         uint32_t quadCount;
+        uint32_t clip = 0;  // 0: none; else index + 1 into clipRects_
+        bool mesh = false;
+        uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+    };
+    // What a render target keeps while another one is drawn into.
+    struct Target {
+        std::vector<Quad> quads;
+        std::vector<Command> commands;
+        std::vector<Vertex> meshVertices;
+        std::vector<uint16_t> meshIndices;
+        std::vector<Rect> clipRects;
+        std::vector<uint32_t> clipStack;
+        bool needsSort;
+        int visitDepth;
+        Size viewPoints;
+        int viewportW, viewportH;
+        float projection[4];
+        int framebuffer;
+    };
+    struct StateKey {
+        uint32_t texture, blend, clip;
+        bool operator==(const StateKey&) const = default;
+    };
+    struct StateHash {
+        size_t operator()(const StateKey& k) const {
+            return size_t((uint64_t(k.texture) << 32 | k.blend) * 0x9E3779B97F4A7C15ull ^ k.clip);
+        }
     };
     void sortByGlobalZ();
     void regroup();
+    void applyClip(uint32_t clip);
 
     std::vector<Quad> quads_;
     std::vector<Command> commands_;
+    std::vector<Vertex> meshVertices_;
+    std::vector<uint16_t> meshIndices_;
+    std::vector<Rect> clipRects_;
+    std::vector<uint32_t> clipStack_;  // ids of the open clips, innermost last
     bool needsSort_ = false;
     int visitDepth_ = 0;
     RendererStats stats_;
     Size viewPoints_;
+    int viewportW_ = 0, viewportH_ = 0;
+    std::vector<Target> targets_;
     // Scratch space of flush(), kept to avoid allocations.
     std::vector<Quad> scratchQuads_;
     std::vector<Command> scratchCommands_;
     std::vector<uint32_t> quadBatch_;
     std::vector<uint32_t> grid_;
-    std::unordered_map<uint64_t, uint32_t> lastBatchOfState_;
+    std::unordered_map<StateKey, uint32_t, StateHash> lastBatchOfState_;
     // GL objects
-    uint32_t program_ = 0, vbo_ = 0, ibo_ = 0, whiteTexture_ = 0;
+    uint32_t program_ = 0, vbo_ = 0, ibo_ = 0, meshVbo_ = 0, meshIbo_ = 0, whiteTexture_ = 0;
     int locProjection_ = -1, locTexture_ = -1;
     float projection_[4] = {0, 0, -1, -1};  // scale x, scale y, offset x, offset y
 };

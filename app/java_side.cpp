@@ -1,0 +1,106 @@
+#include "java_side.h"
+
+#include <engine/files.h>
+#include <engine/jni.h>
+#include <engine/log.h>
+#include <engine/services.h>
+
+#include <climits>
+#include <unistd.h>
+
+#ifndef TAMBERLUX_JAVA_JAR
+#define TAMBERLUX_JAVA_JAR ""
+#endif
+
+namespace app {
+
+namespace {
+
+constexpr const char* kJarName = "tamberlux.jar";
+
+bool readable(const std::string& path) { return !path.empty() && access(path.c_str(), R_OK) == 0; }
+
+const char* flag(bool on) { return on ? "true" : "false"; }
+
+}  // namespace
+
+std::string findJavaJar() {
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        std::string dir(exe, size_t(n));
+        dir.erase(dir.rfind('/') + 1);
+        if (readable(dir + kJarName)) return dir + kJarName;
+    }
+    if (readable(TAMBERLUX_JAVA_JAR)) return TAMBERLUX_JAVA_JAR;
+    return {};
+}
+
+bool JavaSide::start(const Options& options, bool windowMode) {
+    if (options.noJava) {
+        engine::log("java: off (--no-java); bridge calls do nothing");
+        return false;
+    }
+    const std::string jar = findJavaJar();
+    if (jar.empty()) {
+        engine::log("java: no %s found; bridge calls do nothing", kJarName);
+        return false;
+    }
+    std::string error;
+    if (!engine::jni::startJavaVM(jar, &error)) {
+        engine::log("java: no Java VM (%s); bridge calls do nothing", error.c_str());
+        return false;
+    }
+    using engine::jni::configureJavaSide;
+    bool ok = configureJavaSide("log", flag(engine::isLogEnabled())) &&
+              configureJavaSide("offline", flag(options.offline)) &&
+              configureJavaSide("advertReady", flag(!options.noAdvert)) &&
+              configureJavaSide("declineVideo", flag(options.declineVideo)) &&
+              configureJavaSide("networkBanner", flag(!options.noNetworkBanner)) &&
+              configureJavaSide("openLinks", flag(options.openLinks)) &&
+              configureJavaSide("writable", engine::files::getWritablePath()) &&
+              configureJavaSide("sharedPictures", options.sharedPictures);
+    if (!ok || !engine::jni::launchJavaSide(&error)) {
+        engine::log("java: the Java side did not start (%s); bridge calls do nothing",
+                    ok ? error.c_str() : "it refused its settings");
+        return false;
+    }
+    running_ = true;
+    openLinks_ = options.openLinks;
+    setWindowMode(windowMode);
+    return true;
+}
+
+void JavaSide::setWindowMode(bool windowMode) {
+    if (!running_) return;
+    engine::jni::configureJavaSide("windowMode", flag(windowMode));
+    if (openLinks_ && windowMode) {
+        engine::setUrlOpener([](const std::string& url) {
+            return engine::jni::callStaticBoolean("com/quorvane/tamberlux/DesktopLauncher", "openUrl",
+                                                  "(Ljava/lang/String;)Z", {url})
+                .value_or(false);
+        });
+    } else {
+        engine::setUrlOpener(nullptr);
+    }
+}
+
+void JavaSide::collect(double t) {
+    if (!running_) return;
+    for (engine::jni::RecordedCall& c : engine::jni::drainJavaCalls()) {
+        JavaCall call;
+        call.t = t;
+        call.className = std::move(c.className);
+        call.method = std::move(c.method);
+        for (std::string& a : c.args) call.args.emplace_back(std::move(a));
+        calls_.push_back(std::move(call));
+    }
+}
+
+JavaSide::~JavaSide() {
+    if (!running_) return;
+    engine::setUrlOpener(nullptr);
+    engine::jni::stopJavaSide();
+}
+
+}  // namespace app

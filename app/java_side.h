@@ -1,0 +1,49 @@
+// java_side.h: the app's Java side in the host.
+//
+// start() creates a JVM whose class path is tamberlux.jar (next to the executable, else the one
+// the build made), gives the Java side its settings from the command line (--offline, --no-advert,
+// --decline-video, --no-network-banner, --shared-pictures, --open-links, the writable folder, the
+// log switch) and has it load libtamberlux.so, whose JNI_OnLoad is the game's library-load hook.
+// When that fails (no JDK, no jar, --no-java) one log line says so and the game runs with every
+// bridge call a silent no-op.
+//
+// Links: with --open-links, in window mode, the engine's URL opener goes to the Java side's,
+// which opens http and https links with the desktop's opener (xdg-open); otherwise the engine's
+// own logging opener stays.
+//
+// Report: the Java side records every call into it; collect(t), called once a frame after the
+// frame ran, takes those calls over with t, the game time of that frame. calls() is all of them.
+// The destructor stops the Java side's threads (the JVM itself stays until the process ends).
+#pragma once
+
+#include "options.h"
+#include "report.h"
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// tamberlux.jar next to the running executable, else the build's; "" when neither exists.
+std::string findJavaJar();
+
+class JavaSide {
+public:
+    JavaSide() = default;
+    JavaSide(const JavaSide&) = delete;
+    JavaSide& operator=(const JavaSide&) = delete;
+    ~JavaSide();
+
+    bool start(const Options& options, bool windowMode);
+    bool running() const { return running_; }
+    void setWindowMode(bool windowMode);
+    void collect(double t);
+    const std::vector<JavaCall>& calls() const { return calls_; }
+
+private:
+    bool running_ = false;
+    bool openLinks_ = false;
+    std::vector<JavaCall> calls_;
+};
+
+}  // namespace app

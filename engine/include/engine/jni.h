@@ -1,0 +1,132 @@
+// jni.h: the bridge to the app's Java side through JNI.
+//
+// The VM: the library's load hook (JNI_OnLoad) stores it when a JVM loads this library, as on a
+// phone; on the desktop startJavaVM() creates one first. Without a VM every call here is a silent
+// no-op: getEnv() answers null, lookups and calls answer false, the Java side is simply absent.
+//
+// Threads: getEnv() gives the JNIEnv of the calling thread. A thread the VM does not know yet is
+// attached as a daemon (it never keeps the VM alive) and detached again when it ends. Threads that
+// Java itself started (natives called from Java) are left as they are.
+//
+// Rules for every call into Java:
+//   - look the class and the static method up at each call (getStaticMethod); a missing class or
+//     method answers false and leaves no exception pending, and nothing is logged;
+//   - make the local references of the call (class, strings) inside a LocalFrame, so they last no
+//     longer than the call;
+//   - after the call, checkException(): a pending Java exception is written to the log (its
+//     toString()), cleared, and the call counts as failed.
+// callStaticVoid() and callStaticBoolean() do all of this for static methods that take strings.
+//
+// Strings: Java's JNI string functions speak "modified UTF-8" (NUL as two bytes, characters
+// beyond U+FFFF as surrogate pairs), not UTF-8. newString() and toUtf8() convert real UTF-8 text
+// through UTF-16 instead, so every character survives the trip; invalid UTF-8 bytes become U+FFFD.
+//
+// Natives: the Java side's native methods (AppActivity's myCppFunction, myInternetMessage,
+// AvailAd, NotAvailAd, ShowBannerAd, HideBannerAd, initGameViaNative and Feedback's endGame) are
+// exported by this library and forward to the handler registered under the method's name. A
+// handler runs on the Java thread that called the native: it touches no game state there but posts
+// its work to the engine thread (Director::post). A native without a handler writes a log line.
+// The load hook, if one is set, runs once when the library is loaded, on the loading Java thread;
+// set it and the handlers before that (a static initialiser does).
+//
+// The desktop Java side (java/, com.quorvane.tamberlux.DesktopLauncher): launchJavaSide() makes
+// the JVM load this library (System.load of the shared library holding this code, so the copy
+// Java binds its natives to is the one already running). When the engine is linked statically
+// into the executable there is no library to load: the natives are then registered directly and
+// the load hook is called as JNI_OnLoad would. configureJavaSide() sets its behaviour (keys in
+// DesktopLauncher.java), drainJavaCalls() hands over the calls it recorded since the last drain,
+// stopJavaSide() ends its worker threads (from then on natives are ignored until the next launch).
+#pragma once
+
+#include <jni.h>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::jni {
+
+// --- the VM --------------------------------------------------------------------------------
+void setJavaVM(JavaVM* vm);
+JavaVM* getJavaVM();
+// The calling thread's JNIEnv (attaching the thread if needed), or null without a VM.
+JNIEnv* getEnv();
+
+// Desktop: loads libjvm.so and creates a VM with classPath as its class path. The library is
+// looked for in $JAVA_HOME/lib/server, then /usr/lib/jvm/default-java/lib/server, then next to the
+// real path of the `java` found on PATH, then in the JDK the build found. True when a VM runs (also
+// when one already did); false with a one-line reason in *error. A process gets one try: a VM that
+// failed to start cannot be created again.
+bool startJavaVM(const std::string& classPath, std::string* error = nullptr);
+
+// --- calls into Java -----------------------------------------------------------------------
+struct StaticMethod {
+    JNIEnv* env = nullptr;
+    jclass cls = nullptr;  // a local reference: make it inside a LocalFrame
+    jmethodID id = nullptr;
+};
+// cls is a JNI class path ("com/quorvane/tamberlux/Connectivity"), sig a JNI signature. False when
+// there is no VM or the class or method is missing; no exception is left pending.
+bool getStaticMethod(StaticMethod& method, const char* cls, const char* name, const char* sig);
+
+// A new Java string from UTF-8 text (see Strings above); null only when Java is out of memory
+// (then checkException() reports it).
+jstring newString(JNIEnv* env, std::string_view utf8);
+// The UTF-8 text of a Java string; "" for null.
+std::string toUtf8(JNIEnv* env, jstring s);
+
+// Pushes a local reference frame; the destructor pops it, freeing every local reference made
+// since. ok() is false when the frame could not be made (nothing is pending then).
+class LocalFrame {
+public:
+    explicit LocalFrame(JNIEnv* env, int capacity = 16);
+    ~LocalFrame();
+    LocalFrame(const LocalFrame&) = delete;
+    LocalFrame& operator=(const LocalFrame&) = delete;
+    bool ok() const { return pushed_; }
+
+private:
+    JNIEnv* env_;
+    bool pushed_ = false;
+};
+
+// True when a Java exception was pending: it has been logged ("jni: <what> threw <toString> at
+// <top frame>"; the call helpers name the method as "<class path>.<name>") and cleared, and the
+// call that raised it counts as failed. False for a null env.
+bool checkException(JNIEnv* env, const char* what = nullptr);
+
+// A static method taking only strings (one per argument, in order; sig must say as many),
+// returning void or boolean. False / nullopt when the VM, class or method is missing or the
+// method threw.
+bool callStaticVoid(const char* cls, const char* name, const char* sig,
+                    std::initializer_list<std::string_view> args = {});
+std::optional<bool> callStaticBoolean(const char* cls, const char* name, const char* sig,
+                                      std::initializer_list<std::string_view> args = {});
+
+// --- natives -------------------------------------------------------------------------------
+using NativeHandler = std::function<void()>;
+// name: the Java method's name ("AvailAd", "endGame", ...). An empty handler removes it.
+void setNativeHandler(const char* name, NativeHandler handler);
+using LoadHook = std::function<void(JavaVM*)>;
+void setLoadHook(LoadHook hook);
+
+// --- the desktop Java side -----------------------------------------------------------------
+bool launchJavaSide(std::string* error = nullptr);
+// One setting of the Java side (DesktopLauncher.configure(key, value)); false when it is absent
+// or refused the setting.
+bool configureJavaSide(const char* key, std::string_view value);
+
+struct RecordedCall {
+    double ms = 0;              // milliseconds since the Java side started
+    std::string className;      // "AppActivity", "Connectivity"
+    std::string method;
+    std::vector<std::string> args;
+};
+// The calls into the Java side since the last drain, oldest first; empty without it.
+std::vector<RecordedCall> drainJavaCalls();
+void stopJavaSide();
+
+}  // namespace engine::jni
