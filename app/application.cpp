@@ -1,22 +1,51 @@
 #include "application.h"
 
-#include <engine/node.h>
+#include "shell/AppDelegate.h"
+#include "shell/GameConfig.h"
+#include "shell/GameState.h"
+
+#include <engine/services.h>
 
 namespace app {
 
-std::unique_ptr<engine::Application> createApplication(const HostConfig&, ReportHooks&) {
-    return std::make_unique<EmptyApp>();
+namespace {
+
+// The host's handle on the game's application object, which outlives it.
+class GameHandle final : public engine::Application {
+public:
+    explicit GameHandle(AppDelegate* game) : game_(game) {}
+    void initGLContextAttrs() override { game_->initGLContextAttrs(); }
+    bool applicationDidFinishLaunching() override { return game_->applicationDidFinishLaunching(); }
+    void applicationDidEnterBackground() override { game_->applicationDidEnterBackground(); }
+    void applicationWillEnterForeground() override { game_->applicationWillEnterForeground(); }
+
+private:
+    AppDelegate* game_;
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Application> createApplication(const HostConfig& config, ReportHooks& hooks) {
+    gameConfig.offline = config.offline;
+    gameConfig.webService = config.webService;
+
+    hooks.state = [] {
+        std::vector<std::pair<std::string, ReportValue>> state;
+        for (auto& [name, value] : gameStateSnapshot()) {
+            ReportValue v;
+            if (const bool* b = std::get_if<bool>(&value)) v = *b;
+            else if (const int* i = std::get_if<int>(&value)) v = static_cast<long long>(*i);
+            else v = std::get<std::string>(value);
+            state.emplace_back(name, std::move(v));
+        }
+        return state;
+    };
+    hooks.messages = [] {
+        std::vector<MessageBoxShown> shown;
+        for (const engine::MessageBoxEntry& m : engine::messageBoxes()) shown.push_back({m.t, m.title, m.text});
+        return shown;
+    };
+    return std::make_unique<GameHandle>(AppDelegate::sharedApplication());
 }
-
-bool EmptyApp::applicationDidFinishLaunching() {
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return false;
-    engine::Director::getInstance()->runWithScene(scene);
-    return true;
-}
-
-void EmptyApp::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
-
-void EmptyApp::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
 
 }  // namespace app

@@ -1,9 +1,11 @@
 // application.h: the application the host runs, and what the host hands to it.
 //
-// createApplication() is the one place where the game is wired into the host: it makes the
-// game's application object, passes it the HostConfig and fills the report's hooks (report.h)
-// from the game's shared state, its Java bridge and its message boxes. Until the game's own
-// application lands, it makes an EmptyApp, which runs an empty first scene.
+// createApplication() is the one place where the game is wired into the host: it hands the
+// HostConfig to the game (gameConfig), gives the host the game's application object and fills
+// the report's hooks (report.h) from the game's shared state and its message boxes; the Java
+// side's calls are the host's own (java_side.h). The game's object lives for the whole process
+// in the game's static owner (the library-load hook may have made it already, when the JVM
+// loaded the library); the host drives it through the handle it gets here.
 #pragma once
 
 #include "report.h"
@@ -24,13 +26,5 @@ struct HostConfig {
 using ApplicationFactory = std::function<std::unique_ptr<engine::Application>(const HostConfig&, ReportHooks&)>;
 
 std::unique_ptr<engine::Application> createApplication(const HostConfig& config, ReportHooks& hooks);
-
-// The stand-in application: an empty first scene; the frame loop stops in the background.
-class EmptyApp : public engine::Application {
-public:
-    bool applicationDidFinishLaunching() override;
-    void applicationDidEnterBackground() override;
-    void applicationWillEnterForeground() override;
-};
 
 }  // namespace app

@@ -236,6 +236,8 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     while (now + kTimeSlack < endTime && !director->isEnded()) {
         const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
         const Clock::time_point frameStart = Clock::now();
+        // Java's answers due by the start of this frame are sent now and handled in it.
+        java.advance(now);
         if (!platform.deliver(session.view->pollEvents(), input)) director->end();
         if (director->isEnded()) break;
         player.deliver(now, input);

@@ -17,7 +17,9 @@
 // `shot`) is the picture of the first frame that brings the time to T or past it, read after
 // drawing and before the swap. The run stops before the first frame that would start at or
 // after its end time, so --seconds 1 runs 60 frames. In the background the director stands
-// still while the host's clock goes on, so script times keep counting.
+// still while the host's clock goes on, so script times keep counting. The Java side keeps the
+// same clock: before each frame (before its input) it is advanced to the frame's start, and
+// its answers due by then are handled in that frame (java_side.h).
 //
 // Start-up order: log switch, script (read whole; a bad one stops here with exit code 2), seed
 // (--seed, default 1), writable folder (--writable, else SDL's per-user folder), asset folders

@@ -85,6 +85,10 @@ void JavaSide::setWindowMode(bool windowMode) {
     }
 }
 
+void JavaSide::advance(double t) {
+    if (running_) engine::jni::advanceJavaSide(t);
+}
+
 void JavaSide::collect(double t) {
     if (!running_) return;
     for (engine::jni::RecordedCall& c : engine::jni::drainJavaCalls()) {

@@ -11,6 +11,13 @@
 // which opens http and https links with the desktop's opener (xdg-open); otherwise the engine's
 // own logging opener stays.
 //
+// Time: advance(t), called once a frame before the frame (before its input, too) with the host's
+// clock at the frame's start, moves the Java side's clock on; every answer due by then is sent
+// from the Java side's thread before it returns and is handled in that frame (engine/jni.h).
+// Headless this is the fixed-step clock, so answers land in the same frames on every run; in a
+// window it is real time. The host's clock goes on while the game is in the background, so a
+// video or an advert still ends then; its answer waits in the director's queue.
+//
 // Report: the Java side records every call into it; collect(t), called once a frame after the
 // frame ran, takes those calls over with t, the game time of that frame. calls() is all of them.
 // The destructor stops the Java side's threads (the JVM itself stays until the process ends).
@@ -37,6 +44,7 @@ public:
     bool start(const Options& options, bool windowMode);
     bool running() const { return running_; }
     void setWindowMode(bool windowMode);
+    void advance(double t);
     void collect(double t);
     const std::vector<JavaCall>& calls() const { return calls_; }
 

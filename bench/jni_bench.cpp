@@ -1,7 +1,8 @@
 // Cost of the Java bridge in a real JVM with tamberlux.jar: starting the VM (once, printed), a
 // static void call and a boolean call as the game makes them (lookup by name at each call, a
 // local frame, the exception check), a call with a string argument, a lookup of a missing class,
-// and the host's per-frame fetch of the recorded calls when there are none.
+// and the host's per-frame work: the fetch of the recorded calls when there are none, and moving
+// the Java side's clock on when nothing is due, or when one banner answer is.
 #include <engine/jni.h>
 
 #include <benchmark/benchmark.h>
@@ -45,6 +46,27 @@ void BM_DrainNothing(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(jni::drainJavaCalls());
 }
 BENCHMARK(BM_DrainNothing);
+
+void BM_AdvanceNothingDue(benchmark::State& state) {
+    double t = 0;
+    for (auto _ : state) jni::advanceJavaSide(t += 1.0 / 60);
+}
+BENCHMARK(BM_AdvanceNothingDue);
+
+// The hand-over to the worker thread and back, for one answer whose handler does nothing.
+void BM_AdvanceWithABannerAnswer(benchmark::State& state) {
+    jni::configureJavaSide("networkBanner", "false");  // every showAd answers HideBannerAd
+    jni::setNativeHandler("HideBannerAd", [] {});
+    double t = 1e6;
+    for (auto _ : state) {
+        jni::callStaticVoid(kActivity, "showAd", "()V");
+        jni::advanceJavaSide(t += 1.0 / 60);
+    }
+    jni::drainJavaCalls();
+    jni::setNativeHandler("HideBannerAd", nullptr);
+    jni::configureJavaSide("networkBanner", "true");
+}
+BENCHMARK(BM_AdvanceWithABannerAnswer);
 
 void BM_OneCallAndDrain(benchmark::State& state) {
     for (auto _ : state) {

@@ -411,6 +411,17 @@ bool configureJavaSide(const char* key, std::string_view value) {
         .value_or(false);
 }
 
+void advanceJavaSide(double gameSeconds) {
+    JNIEnv* env = getEnv();
+    if (!env) return;
+    LocalFrame frame(env, 4);
+    if (!frame.ok()) return;
+    StaticMethod m;
+    if (!getStaticMethod(m, kLauncher, "advance", "(D)V")) return;
+    env->CallStaticVoidMethod(m.cls, m.id, jdouble(gameSeconds));
+    failed(env, kLauncher, "advance");
+}
+
 std::vector<RecordedCall> drainJavaCalls() {
     std::vector<RecordedCall> calls;
     JNIEnv* env = getEnv();

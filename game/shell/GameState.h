@@ -44,9 +44,9 @@ extern bool isLoadMoreGames;
 extern bool isSplash;              // the title is up
 extern int isWebPosterLoaded;      // 1 poster on the title, 2 closed or given up, 3 idle
 extern int loadingScreenTag;       // tapped dish's tag until its first step opens
-extern int BannerNo;               // banner strip rotation: which in-house banner
-extern int BannerSec;              // banner strip rotation: ticks of the current banner
-extern int WhichGame;              // banner strip: the game the shown banner links to
+extern int BannerNo;               // in-house banner shown now, 1 to 3; also the game a tap opens
+extern int BannerSec;              // tenths of a second in own mode since the last banner change
+extern int WhichGame;              // step counter of the banner rotation
 extern int isLoadedAllImageFromServer;  // 1 once the more-games pictures are all in memory
 
 // Every shared variable by its name with its current value (the host's report).

@@ -1,12 +1,37 @@
-// ScreenManager.h: one static operation per screen; each builds the target's scene and replaces
-// the running one (or runs it as the first scene).
+// ScreenManager.h: every change of screen. One static operation per screen; each builds the
+// target's scene with the target's static scene builder and makes it the running scene with the
+// transition, the texture purge and the hand-over values that belong to that target. To purge is
+// to drop from the texture cache every texture nothing uses any more.
+//
+// A builder yields null when its screen's layer could not be created; the operation then leaves
+// the running scene as it is (what it did before building, it has done).
+//
+// Engine thread only. An operation runs to its end in the frame it is called in; the director
+// carries the change out, a fade over its length.
 #pragma once
+
+namespace engine {
+class Scene;
+}
 
 class ScreenManager {
 public:
     ScreenManager() = delete;
 
-    // Title: drops unused textures, then runs the first scene or replaces the running one
-    // without a transition.
+    using SceneBuilder = engine::Scene* (*)();
+
+    // Title: builds it, purges, then replaces the running scene without a transition, or runs it
+    // as the first scene when none runs (launch).
     static void onSplash();
+
+    // The shapes the operations share.
+    // The title's: build, purge, change at once.
+    static void showTitle(SceneBuilder build);
+    // A cooking step's or plating screen's: indexScene = 1, purge (the leaving screen still holds
+    // its textures), build, replace the running scene under a fade of `seconds` (0: at the next
+    // frame).
+    static void openLevel(SceneBuilder build, float seconds);
+
+private:
+    static void change(engine::Scene* scene, bool fade, float seconds);
 };

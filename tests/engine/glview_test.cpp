@@ -12,6 +12,7 @@ TEST(GLView, TranslatesPlatformEvents) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     auto view = engine::GLView::create("events", 32, 32, true);
     ASSERT_TRUE(view);
+    testing_support::keepLibrariesLoaded();
     view->pollEvents();  // whatever the window sent on creation
 
     auto mouse = [](Uint32 type, Uint8 button, int x, int y) {

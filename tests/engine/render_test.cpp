@@ -493,6 +493,7 @@ TEST(Image, EncodeAndDecodeRoundTrips) {
     EXPECT_EQ(Image::createFromBytes(jpg.data(), jpg.size() / 2), nullptr);
     EXPECT_EQ(Image::createFromBytes(png.data() + 1, png.size() - 1), nullptr);
     EXPECT_EQ(Image::createFromPixels(kMaxImageSide + 1, 1, px.data()), nullptr);
+    drainAutoreleasePool();  // no frame runs here to release them
 }
 
 // The build's placeholder art is ordinary PNG, read by the same decoder as real art.

@@ -1,6 +1,7 @@
 // The Java bridge against a real JVM running tamberlux.jar: calls into Java and what they record,
-// the answers the Java side sends back through the natives from its own thread, Java exceptions,
-// and a class path without the Java side. A process has one JVM for good, so the tests that need
+// the answers the Java side sends back through the natives from its own thread in the frame its
+// game-time delay says, Java exceptions, and a class path without the Java side. A process has one
+// JVM for good, so the tests that need
 // a particular one (none, or one without the jar) skip when run after another in one process;
 // ctest runs each test in a process of its own.
 #include "support/harness.h"
@@ -10,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -20,7 +19,6 @@
 namespace {
 
 namespace jni = engine::jni;
-using namespace std::chrono_literals;
 
 constexpr const char* kActivity = "com/quorvane/tamberlux/AppActivity";
 constexpr const char* kConnectivity = "com/quorvane/tamberlux/Connectivity";
@@ -49,35 +47,30 @@ bool useVm(Vm kind) {
 
 std::optional<bool> isConnected() { return jni::callStaticBoolean(kConnectivity, "isConnected", "()Z"); }
 
-// The natives as they arrive on Java's threads, and the work their handlers post.
+// The natives as they arrive on Java's threads, and the frames in which the work they post runs.
 struct Arrivals {
     std::mutex mutex;
-    std::condition_variable changed;
     std::vector<std::string> names;
     std::vector<std::thread::id> threads;
-    std::vector<std::string> ranOnEngine;  // engine thread only
+    std::vector<std::pair<std::string, uint64_t>> ranOnEngine;  // engine thread only
 
     void install() {
         for (const char* name : kNatives) {
             std::string n = name;
             jni::setNativeHandler(name, [this, n] {
-                engine::Director::getInstance()->post([this, n] { ranOnEngine.push_back(n); });
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    names.push_back(n);
-                    threads.push_back(std::this_thread::get_id());
-                }
-                changed.notify_all();
+                engine::Director::getInstance()->post(
+                    [this, n] { ranOnEngine.emplace_back(n, engine::Director::getInstance()->getTotalFrames()); });
+                std::lock_guard<std::mutex> lock(mutex);
+                names.push_back(n);
+                threads.push_back(std::this_thread::get_id());
             });
         }
     }
     static void uninstall() {
         for (const char* name : kNatives) jni::setNativeHandler(name, nullptr);
     }
-    // Waits until count natives arrived; what arrived then.
-    std::vector<std::string> waitFor(size_t count, std::chrono::milliseconds limit = 5000ms) {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait_for(lock, limit, [&] { return names.size() >= count; });
+    std::vector<std::string> arrived() {
+        std::lock_guard<std::mutex> lock(mutex);
         return names;
     }
     void clear() {
@@ -95,10 +88,10 @@ protected:
         arrivals.install();
         std::string error;
         ASSERT_TRUE(jni::launchJavaSide(&error)) << error;
-        // Launching starts the game as the phone's activity does.
-        ASSERT_EQ(arrivals.waitFor(1), std::vector<std::string>{"initGameViaNative"});
+        // Launching starts the game as the phone's activity does, in the first frame.
+        EXPECT_TRUE(arrivals.arrived().empty());
         harness.step();
-        ASSERT_EQ(arrivals.ranOnEngine, std::vector<std::string>{"initGameViaNative"});
+        ASSERT_EQ(arrivals.ranOnEngine, (std::vector<std::pair<std::string, uint64_t>>{{"initGameViaNative", 0}}));
         arrivals.clear();
         for (auto [key, value] : {std::pair{"offline", "false"}, {"advertReady", "true"}, {"declineVideo", "false"},
                                   {"networkBanner", "true"}, {"openLinks", "false"}, {"sharedPictures", ""}})
@@ -205,12 +198,10 @@ TEST_F(JavaSideTest, SharingCopiesThePhotoIntoTheSharedPicturesFolder) {
     ASSERT_TRUE(jni::configureJavaSide("writable", writable));
     const std::string photo = "\xFF\xD8\xFF\xE0 a photo";
     std::ofstream(writable + "RenderedImage.jpg", std::ios::binary) << photo;
-    // The worker answers in order: the advert's answer comes after the share is done.
+    // The share sheet does its work at the next frame's advance, on the worker.
     auto shareAndWait = [&] {
-        arrivals.clear();
         ASSERT_TRUE(jni::callStaticVoid(kActivity, "ShareImageJNI", "()V"));
-        ASSERT_TRUE(jni::callStaticVoid(kActivity, "isAvailAd", "()V"));
-        ASSERT_EQ(arrivals.waitFor(1).size(), 1u);
+        harness.step();
     };
     auto read = [](const std::string& file) {
         std::ifstream in(file, std::ios::binary);
@@ -230,50 +221,64 @@ TEST_F(JavaSideTest, SharingCopiesThePhotoIntoTheSharedPicturesFolder) {
     testing_support::removeTree(base);
 }
 
-// Each case: settings, the calls into Java, the natives the Java side answers with.
+// Each case: settings, the calls into Java made in one frame, the natives the Java side answers
+// with and how many frames after the calls' frame each is handled: an answer due at game time T is
+// handled in the first frame that starts at T or later (1/60 s frames: 0.2 s is 12 frames).
 struct AnswerCase {
     const char* name;
     std::vector<std::pair<const char*, const char*>> settings;
     std::vector<std::pair<const char*, const char*>> calls;  // method, its one string argument or null
-    std::vector<std::string> answers;
+    std::vector<std::pair<std::string, uint64_t>> answers;
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class JavaAnswers : public JavaSideTest, public ::testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(JavaAnswers, ComeFromAJavaThreadAndTheirWorkRunsInTheNextFrame) {
+TEST_P(JavaAnswers, ComeFromAJavaThreadAndLandInTheFrameTheirGameTimeDelaySays) {
     const AnswerCase& c = GetParam();
     for (auto [key, value] : c.settings) ASSERT_TRUE(jni::configureJavaSide(key, value));
-    for (auto [method, arg] : c.calls) {
-        if (arg) ASSERT_TRUE(jni::callStaticVoid(kActivity, method, "(Ljava/lang/String;)V", {arg}));
-        else ASSERT_TRUE(jni::callStaticVoid(kActivity, method, "()V"));
-    }
-    if (!c.answers.empty()) arrivals.waitFor(c.answers.size());
-    // Nothing more comes (a video plays 1.5 s before its answer).
-    std::this_thread::sleep_for(c.answers.empty() ? 2000ms : 300ms);
-    ASSERT_EQ(arrivals.waitFor(0), c.answers);
+    harness.step(4);
+    const uint64_t callFrame = harness.director().getTotalFrames();  // starts at 5/60 s
+    harness.director().post([&c] {
+        for (auto [method, arg] : c.calls) {
+            if (arg) EXPECT_TRUE(jni::callStaticVoid(kActivity, method, "(Ljava/lang/String;)V", {arg}));
+            else EXPECT_TRUE(jni::callStaticVoid(kActivity, method, "()V"));
+        }
+    });
+    harness.step(120);  // the longest, the rewarded video, plays 1.5 s: 90 frames
+    std::vector<std::pair<std::string, uint64_t>> expected;
+    for (const auto& [name, frames] : c.answers) expected.emplace_back(name, callFrame + frames);
+    EXPECT_EQ(arrivals.ranOnEngine, expected);
+    EXPECT_EQ(arrivals.arrived().size(), expected.size());
     for (std::thread::id t : arrivals.threads) EXPECT_NE(t, std::this_thread::get_id());
-    EXPECT_TRUE(arrivals.ranOnEngine.empty());
-    harness.step();
-    EXPECT_EQ(arrivals.ranOnEngine, c.answers);
+    // The calls are stamped with the game time of their frame.
+    const std::vector<jni::RecordedCall> calls = jni::drainJavaCalls();
+    ASSERT_EQ(calls.size(), c.calls.size());
+    for (const jni::RecordedCall& call : calls) EXPECT_NEAR(call.ms, 5 * 1000.0 / 60, 1e-3) << call.method;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Natives, JavaAnswers,
     ::testing::Values(
-        AnswerCase{"AdvertReady", {}, {{"isAvailAd", nullptr}}, {"AvailAd"}},
-        AnswerCase{"NoAdvert", {{"advertReady", "false"}}, {{"isAvailAd", nullptr}}, {"NotAvailAd"}},
-        AnswerCase{"OfflineNoAdvert", {{"offline", "true"}}, {{"isAvailAd", nullptr}}, {"NotAvailAd"}},
+        AnswerCase{"AdvertReady", {}, {{"isAvailAd", nullptr}}, {{"AvailAd", 12}}},
+        AnswerCase{"NoAdvert", {{"advertReady", "false"}}, {{"isAvailAd", nullptr}}, {{"NotAvailAd", 12}}},
+        AnswerCase{"OfflineNoAdvert", {{"offline", "true"}}, {{"isAvailAd", nullptr}}, {{"NotAvailAd", 12}}},
         AnswerCase{"BannerUpThenDown", {}, {{"showAd", nullptr}, {"showAd", nullptr}, {"hideAd", nullptr}, {"hideAd", nullptr}},
-                   {"ShowBannerAd", "HideBannerAd"}},
-        AnswerCase{"NoNetworkBanner", {{"networkBanner", "false"}}, {{"showAd", nullptr}}, {"HideBannerAd"}},
-        AnswerCase{"VideoWatched", {}, {{"FaceBook_Reward", nullptr}}, {"myCppFunction"}},
+                   {{"ShowBannerAd", 1}, {"HideBannerAd", 1}}},
+        AnswerCase{"NoNetworkBanner", {{"networkBanner", "false"}}, {{"showAd", nullptr}}, {{"HideBannerAd", 1}}},
+        AnswerCase{"VideoWatched", {}, {{"FaceBook_Reward", nullptr}}, {{"myCppFunction", 90}}},
         AnswerCase{"VideoDeclined", {{"declineVideo", "true"}}, {{"FaceBook_Reward", nullptr}}, {}},
-        AnswerCase{"NoVideoOffline", {{"offline", "true"}}, {{"FaceBook_Reward", nullptr}}, {"myInternetMessage"}},
+        AnswerCase{"NoVideoOffline", {{"offline", "true"}}, {{"FaceBook_Reward", nullptr}}, {{"myInternetMessage", 12}}},
+        // Loading 0.1 s, then the advert stays up 0.7 s.
         AnswerCase{"AdvertThenTheAppEnds", {}, {{"setValueForCheckScreen", "closeApp"}, {"loadAdmob", nullptr}},
-                   {"endGame"}},
-        AnswerCase{"PlainAdvertEndsNothing", {}, {{"loadAdmob", nullptr}}, {}}),
+                   {{"endGame", 48}}},
+        AnswerCase{"NoAdvertTheAppEndsAtOnce", {{"advertReady", "false"}},
+                   {{"setValueForCheckScreen", "closeApp"}, {"loadAdmob", nullptr}}, {{"endGame", 1}}},
+        AnswerCase{"PlainAdvertEndsNothing", {}, {{"loadAdmob", nullptr}}, {}},
+        // Answers go out in the order of their time, not of their asking.
+        AnswerCase{"InOrderOfTheirTime", {}, {{"FaceBook_Reward", nullptr}, {"isAvailAd", nullptr}, {"showAd", nullptr}},
+                   {{"ShowBannerAd", 1}, {"AvailAd", 12}, {"myCppFunction", 90}}}),
     [](const ::testing::TestParamInfo<AnswerCase>& p) { return std::string(p.param.name); });
 
 TEST(JavaSideMissing, EveryCallIsANoOpAndConnectivityIsFalse) {

@@ -1,5 +1,6 @@
-// The tamberlux host with its Java side: the settings of the command line reach it, and every call
-// into it lands in the report with the game time of the frame that made it.
+// The tamberlux host with its Java side: the settings of the command line reach it, every call
+// into it lands in the report with the game time of the frame that made it, and its answers land
+// in the same frames on every headless run.
 #include "host.h"
 #include "support/harness.h"
 
@@ -11,14 +12,19 @@
 #include <rapidjson/document.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
 
-// Asks for the connection at launch and opens a link half a second later.
+// Asks for the connection at launch and opens a link half a second later. The start-up native
+// does nothing here (the game's own handler would call in too).
 class LinkApp : public engine::Application {
 public:
-    explicit LinkApp(std::optional<bool>& connected) : connected(connected) {}
+    explicit LinkApp(std::optional<bool>& connected) : connected(connected) {
+        engine::jni::setNativeHandler("initGameViaNative", [] {});
+    }
+    ~LinkApp() override { engine::jni::setNativeHandler("initGameViaNative", nullptr); }
     bool applicationDidFinishLaunching() override {
         auto* scene = engine::Scene::create();
         connected = engine::jni::callStaticBoolean("com/quorvane/tamberlux/Connectivity", "isConnected", "()Z");
@@ -68,6 +74,101 @@ TEST(HostJava, OfflineReachesTheJavaSideAndItsCallsAreReported) {
     EXPECT_STREQ(java[1]["method"].GetString(), "showMoreApps");
     ASSERT_EQ(java[1]["args"].Size(), 1u);
     EXPECT_STREQ(java[1]["args"][0].GetString(), "https://example.org/more");
+    testing_support::removeTree(dir);
+}
+
+// A chain of Java answers, each one's work posted to the engine thread: at launch it asks for an
+// advert; when one is there the rewarded video plays; the reward moves to a second screen and puts
+// the banner up; the banner's answer takes it down again; that asks for the closing advert, whose
+// end ends the game.
+class AdvertChainApp : public engine::Application {
+public:
+    explicit AdvertChainApp(app::ReportHooks& hooks) {
+        hooks.state = [this] {
+            return std::vector<std::pair<std::string, app::ReportValue>>{{"started", started}, {"rewards", rewards}};
+        };
+        using engine::jni::callStaticVoid;
+        on("initGameViaNative", [this] { started = true; });
+        on("AvailAd", [] { callStaticVoid(kActivity, "FaceBook_Reward", "()V"); });
+        on("myCppFunction", [this] {
+            ++rewards;
+            auto* scene = engine::Scene::create();
+            auto* layer = engine::Layer::create();
+            layer->setName("Rewarded");
+            scene->addChild(layer);
+            engine::Director::getInstance()->replaceScene(scene);
+            callStaticVoid(kActivity, "showAd", "()V");
+        });
+        on("ShowBannerAd", [] { callStaticVoid(kActivity, "hideAd", "()V"); });
+        on("HideBannerAd", [] {
+            callStaticVoid(kActivity, "setValueForCheckScreen", "(Ljava/lang/String;)V", {"closeApp"});
+            callStaticVoid(kActivity, "loadAdmob", "()V");
+        });
+        on("endGame", [] { engine::Director::getInstance()->end(); });
+    }
+    ~AdvertChainApp() override {
+        for (const char* name : {"initGameViaNative", "AvailAd", "myCppFunction", "ShowBannerAd", "HideBannerAd", "endGame"})
+            engine::jni::setNativeHandler(name, nullptr);
+    }
+    bool applicationDidFinishLaunching() override {
+        engine::Director::getInstance()->runWithScene(engine::Scene::create());
+        engine::jni::callStaticVoid(kActivity, "isAvailAd", "()V");
+        return true;
+    }
+
+private:
+    static constexpr const char* kActivity = "com/quorvane/tamberlux/AppActivity";
+    static void on(const char* native, std::function<void()> work) {
+        engine::jni::setNativeHandler(native, [work] { engine::Director::getInstance()->post(work); });
+    }
+    bool started = false;
+    long long rewards = 0;
+};
+
+TEST(HostJava, TwoHeadlessRunsGetJavasAnswersInTheSameFrames) {
+    if (engine::jni::getJavaVM()) GTEST_SKIP() << "a JVM runs in this process; ctest runs this test alone";
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string dir = testing_support::makeTempDir("tamberlux-hostjava");
+    auto run = [&](const std::string& name) {
+        std::string error;
+        auto options = app::parseOptions({"--headless", "--size", "120x160", "--seconds", "5", "--writable",
+                                          dir + name, "--report", dir + name + ".json"},
+                                         error);
+        EXPECT_TRUE(options) << error;
+        if (!options) return std::string();
+        EXPECT_EQ(app::runHost(*options, [](const app::HostConfig&, app::ReportHooks& hooks) {
+                      return std::make_unique<AdvertChainApp>(hooks);
+                  }),
+                  app::kExitOk);
+        std::ifstream in(dir + name + ".json");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string first = run("first");
+    EXPECT_EQ(run("second"), first);
+
+    rapidjson::Document r;
+    ASSERT_FALSE(r.Parse(first.c_str()).HasParseError()) << first;
+    // Frames: AvailAd at 0.2 s (12), the reward 1.5 s later (102), the banner up (103) and down
+    // (104), the closing advert's 0.8 s (152): the game ends in frame 152.
+    EXPECT_EQ(r["frames"].GetUint64(), 153u) << first;
+    const std::vector<std::pair<const char*, double>> calls = {
+        {"isAvailAd", 0}, {"FaceBook_Reward", 12}, {"showAd", 102}, {"hideAd", 103},
+        {"setValueForCheckScreen", 104}, {"loadAdmob", 104}};
+    const auto& java = r["java"];
+    ASSERT_EQ(java.Size(), calls.size()) << first;
+    for (rapidjson::SizeType i = 0; i < java.Size(); ++i) {
+        EXPECT_STREQ(java[i]["method"].GetString(), calls[i].first);
+        EXPECT_NEAR(java[i]["t"].GetDouble(), calls[i].second / 60, 1e-5) << calls[i].first;
+    }
+    const auto& scenes = r["scenes"];
+    ASSERT_EQ(scenes.Size(), 2u) << first;
+    EXPECT_STREQ(scenes[1]["screen"].GetString(), "Rewarded");
+    EXPECT_NEAR(scenes[1]["t"].GetDouble(), 103.0 / 60, 1e-5);
+    EXPECT_EQ(r["state"]["started"].GetBool(), true);
+    EXPECT_EQ(r["state"]["rewards"].GetInt64(), 1);
     testing_support::removeTree(dir);
 }
 

@@ -1,13 +1,31 @@
 #include "support/harness.h"
 
 #include <engine/files.h>
+#include <engine/jni.h>
 #include <engine/random.h>
 #include <engine/settings.h>
+
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 namespace testing_support {
+
+void keepLibrariesLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    // Loaded already: this only marks each one never to be unloaded.
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
 
 std::string makeTempDir(const char* prefix) {
     std::string tmpl = std::filesystem::temp_directory_path().string() + "/" + prefix + "-XXXXXX";
@@ -36,6 +54,7 @@ Harness::Harness(int width, int height, bool gl) {
     if (gl) {
         view_ = engine::GLView::create("test", width, height, true);
         if (!view_) throw std::runtime_error("no GL view");
+        keepLibrariesLoaded();
         d->setGLView(view_.get());
     } else {
         d->setVisibleSize({float(width), float(height)});
@@ -51,7 +70,10 @@ Harness::~Harness() {
 
 void Harness::step(int frames) {
     auto* d = engine::Director::getInstance();
-    for (int i = 0; i < frames; ++i) d->mainLoop(d->getAnimationInterval());
+    for (int i = 0; i < frames; ++i) {
+        engine::jni::advanceJavaSide(d->getTotalTime());  // as the host does; nothing without a JVM
+        d->mainLoop(d->getAnimationInterval());
+    }
 }
 
 void Harness::stepSeconds(double seconds) {

@@ -30,7 +30,8 @@ public:
     const std::string& writable() const { return writable_; }
     std::string writablePath(const std::string& name) const { return writable_ + name; }
 
-    // Fixed steps of 1/60 s.
+    // Fixed steps of 1/60 s. Before each, a launched Java side is advanced to the time the
+    // frame starts, as the host does (engine/jni.h).
     void step(int frames = 1);
     void stepSeconds(double seconds);
     double time() const { return director_time(); }
@@ -61,6 +62,13 @@ private:
     std::string writable_;
     std::unique_ptr<engine::GLView> view_;
 };
+
+// Sanitizer builds: every library loaded now stays loaded until the process ends. Call it once a
+// GL view is made (the harness does for its own). SDL unloads the GL driver (Mesa's EGL and DRI
+// driver, LLVM) with the view; unmapped, the driver's data no longer holds what it allocated,
+// which LeakSanitizer then reports at exit in frames of a module that is gone, beyond what
+// tests/lsan.supp can name. Kept mapped, that memory stays reachable. Nothing in other builds.
+void keepLibrariesLoaded();
 
 // Makes an empty temporary folder; returns its path ending in '/'.
 std::string makeTempDir(const char* prefix = "tamberlux-test");

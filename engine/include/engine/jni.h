@@ -36,6 +36,16 @@
 // the load hook is called as JNI_OnLoad would. configureJavaSide() sets its behaviour (keys in
 // DesktopLauncher.java), drainJavaCalls() hands over the calls it recorded since the last drain,
 // stopJavaSide() ends its worker threads (from then on natives are ignored until the next launch).
+//
+// Its time is the game's, so a headless run answers in the same frames every time: the Java
+// side's delays (an advert's answer, a video) are game time, and its answers wait in a queue
+// until advanceJavaSide(t) moves its clock to t, once a frame from the engine thread, with the
+// time at which the frame starts. That runs every answer due by t on the Java side's worker
+// thread and returns when all have run, so what their handlers post runs in the frame that
+// follows: an answer due at T is handled in the first frame that starts at T or later (a
+// microsecond of slack allows for sums of frame times). Answers due at once (the banner's) go
+// out at the next advance. A call made during a frame counts from the time that frame started.
+// Launching sets the clock to 0; nothing is due until the first advance.
 #pragma once
 
 #include <jni.h>
@@ -119,8 +129,11 @@ bool launchJavaSide(std::string* error = nullptr);
 // or refused the setting.
 bool configureJavaSide(const char* key, std::string_view value);
 
+// Once a frame, engine thread: see above. Cheap when nothing is due (a few microseconds).
+void advanceJavaSide(double gameSeconds);
+
 struct RecordedCall {
-    double ms = 0;              // milliseconds since the Java side started
+    double ms = 0;              // the Java side's clock at the call, in game milliseconds
     std::string className;      // "AppActivity", "Connectivity"
     std::string method;
     std::vector<std::string> args;

@@ -12,7 +12,9 @@ import java.nio.file.StandardCopyOption;
  * The app's activity as the game sees it: the static methods the game calls and the natives
  * through which the app answers. Calls return at once; the advert network, the video player, the
  * share sheet and the link opener answer later from the worker thread, as on a phone, in the
- * order they were asked. The banner is cached: its answers are sent at once, in call order.
+ * order they were asked. Their delays are game time (see Desktop): an answer due at t is sent
+ * when the host advances the clock to t or past it. The banner is cached: its answers are due at
+ * once, so they go out at the next advance, in call order.
  */
 public final class AppActivity {
     private AppActivity() {}
@@ -24,6 +26,12 @@ public final class AppActivity {
 
     private static boolean bannerUp;  // guarded by AppActivity.class
     private static volatile String checkScreen = "";
+
+    /** A freshly started activity: no banner up, no screen asking. */
+    static synchronized void restart() {
+        bannerUp = false;
+        checkScreen = "";
+    }
 
     // --- natives of the game ----------------------------------------------------------------
     public static native void myCppFunction();

@@ -3,14 +3,24 @@ package com.quorvane.tamberlux;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.PriorityQueue;
+import java.util.concurrent.ExecutionException;
+import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
-import java.util.concurrent.ScheduledExecutorService;
+import java.util.concurrent.Future;
 import java.util.concurrent.TimeUnit;
 
 /**
  * What stands in for the phone around the Java side: its settings (see DesktopLauncher.configure),
  * the record of every call into it, its log and the worker thread on which the advert network,
  * the video player and the share sheet answer.
+ *
+ * Time: the Java side has no clock of its own; it keeps the game's. Work for later waits in a
+ * queue keyed on game time and runs only when the host advances the clock (advance, once a
+ * frame): every task due by then runs on the worker thread, in order of its time, then of its
+ * asking, and advance returns when all of them have run. A task runs at its own time: what it
+ * asks for later counts from there. Between advances the clock stands at the time of the frame
+ * that runs, so a call made in a frame schedules from that frame's start.
  */
 final class Desktop {
     private Desktop() {}
@@ -25,10 +35,20 @@ final class Desktop {
     static volatile Path writable = null;
     static volatile Path sharedPictures = null;
 
-    private static final long START = System.nanoTime();
+    /** Game time within which a task counts as due (sums of frame times are not exact). */
+    private static final double SLACK = 1e-6;
+
     private static final List<String[]> calls = new ArrayList<>();
     private static final String[][] NONE = new String[0][];
-    private static ScheduledExecutorService worker;
+
+    private record Task(double due, long order, Runnable work) {}
+
+    // Guarded by Desktop.class.
+    private static double now = 0;  // game seconds
+    private static long asked = 0;
+    private static final PriorityQueue<Task> queue = new PriorityQueue<>((a, b) ->
+            a.due != b.due ? Double.compare(a.due, b.due) : Long.compare(a.order, b.order));
+    private static ExecutorService worker;
 
     /** An advert can be shown: one is ready and the device is online. */
     static boolean advertAvailable() {
@@ -38,7 +58,7 @@ final class Desktop {
     /** Records a call into the Java side and logs it. */
     static void record(String cls, String method, String... args) {
         String[] rec = new String[3 + args.length];
-        rec[0] = String.format(java.util.Locale.ROOT, "%.3f", (System.nanoTime() - START) / 1e6);
+        rec[0] = String.format(java.util.Locale.ROOT, "%.3f", clock() * 1e3);
         rec[1] = cls;
         rec[2] = method;
         StringBuilder line = new StringBuilder(cls).append('.').append(method).append('(');
@@ -71,7 +91,12 @@ final class Desktop {
         if (log) System.err.print("java: " + line + "\n");
     }
 
-    /** Runs the work on the worker thread after the delay; what it throws is logged. */
+    /** The game time the Java side stands at, in seconds. */
+    static synchronized double clock() {
+        return now;
+    }
+
+    /** Queues the work for the worker thread, due millis of game time from now; what it throws is logged. */
     static void later(long millis, String what, Runnable work) {
         Runnable guarded = () -> {
             try {
@@ -81,14 +106,57 @@ final class Desktop {
             }
         };
         synchronized (Desktop.class) {
+            queue.add(new Task(now + millis / 1e3, asked++, guarded));
+        }
+    }
+
+    /**
+     * Moves the clock on to the game time t (seconds; an earlier time or NaN leaves it where it
+     * is) and runs every task due by then on the worker thread; returns when they have all run.
+     */
+    static void advance(double t) {
+        ExecutorService w;
+        synchronized (Desktop.class) {
+            if (!(t > now)) t = now;
+            Task next = queue.peek();
+            if (next == null || next.due > t + SLACK) {
+                now = t;
+                return;
+            }
             if (worker == null) {
-                worker = Executors.newSingleThreadScheduledExecutor(r -> {
-                    Thread t = new Thread(r, "tamberlux-java");
-                    t.setDaemon(true);
-                    return t;
+                worker = Executors.newSingleThreadExecutor(r -> {
+                    Thread thread = new Thread(r, "tamberlux-java");
+                    thread.setDaemon(true);
+                    return thread;
                 });
             }
-            worker.schedule(guarded, millis, TimeUnit.MILLISECONDS);
+            w = worker;
+        }
+        final double until = t;
+        Future<?> done = w.submit(() -> runDue(until));
+        try {
+            done.get();
+        } catch (ExecutionException e) {
+            log("advance failed: " + e.getCause());
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    // On the worker: the due tasks one by one, each at its own time, then the clock at t.
+    private static void runDue(double t) {
+        while (true) {
+            Task next;
+            synchronized (Desktop.class) {
+                next = queue.peek();
+                if (next == null || next.due > t + SLACK) {
+                    now = Math.max(now, t);
+                    return;
+                }
+                queue.poll();
+                now = Math.max(now, next.due);
+            }
+            next.work.run();
         }
     }
 
@@ -102,10 +170,17 @@ final class Desktop {
         }
     }
 
+    /** Starts afresh: the clock at 0 and nothing waiting. */
+    static synchronized void restart() {
+        queue.clear();
+        now = 0;
+    }
+
     /** Stops the worker; work still waiting is dropped. */
     static void shutdown() {
-        ScheduledExecutorService w;
+        ExecutorService w;
         synchronized (Desktop.class) {
+            queue.clear();
             w = worker;
             worker = null;
         }

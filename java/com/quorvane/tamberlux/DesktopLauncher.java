@@ -8,6 +8,10 @@ import java.nio.file.Path;
  * then loads the game's native library (whose JNI_OnLoad receives the VM) and, as the phone's
  * activity does when it starts, calls initGameViaNative.
  *
+ * Time is the game's: the host calls advance(t) once a frame with the game time at which the
+ * frame starts, and every answer due by then is sent from the worker thread before advance
+ * returns (see Desktop). Launching starts the clock at 0.
+ *
  * Settings (configure(key, value); booleans are "true" or "false"):
  *   offline        false  the device has no connection (isConnected false, no adverts)
  *   advertReady    true   the advert network has an advert to show
@@ -47,8 +51,18 @@ public final class DesktopLauncher {
             System.load(libraryPath);
             Desktop.log("loaded " + libraryPath);
         }
+        Desktop.restart();
+        AppActivity.restart();
         Desktop.later(0, "initGameViaNative",
                 () -> Desktop.callNative("initGameViaNative", AppActivity::initGameViaNative));
+    }
+
+    /**
+     * The game time is now t seconds: what is due by then runs on the worker thread, and this
+     * returns when it has all run. Once a frame, from the engine thread.
+     */
+    public static void advance(double t) {
+        Desktop.advance(t);
     }
 
     /** The engine's link opener: logs the link and opens it as showMoreApps does; false if not opened. */
@@ -57,7 +71,7 @@ public final class DesktopLauncher {
         return AppActivity.openLink(url);
     }
 
-    /** The calls recorded since the last drain: {milliseconds, class, method, arguments...}. */
+    /** The calls recorded since the last drain: {game time in milliseconds, class, method, arguments...}. */
     public static String[][] drainCalls() {
         return Desktop.drain();
     }

@@ -1,0 +1,26 @@
+// Factory.h: the static factory shared by the game's layer classes (screens, pop-ups, banner
+// strip).
+//
+// makeZeroFilled<T>() allocates without throwing, zero-fills the memory, constructs T (whose
+// default constructor stores the visible size and origin) and calls its init(). On success the
+// object is handed to the engine's reference counting (autoreleased: a parent must take it before
+// the frame ends); when allocation or init() fails the object is destroyed and null comes back.
+#pragma once
+
+#include <cstring>
+#include <new>
+
+template <class T>
+T* makeZeroFilled() {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned layer");
+    void* memory = ::operator new(sizeof(T), std::nothrow);
+    if (!memory) return nullptr;
+    std::memset(memory, 0, sizeof(T));
+    T* object = ::new (memory) T();
+    if (!object->init()) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}

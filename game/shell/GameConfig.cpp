@@ -1,0 +1,3 @@
+#include "shell/GameConfig.h"
+
+GameConfig gameConfig;

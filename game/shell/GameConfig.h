@@ -1,0 +1,14 @@
+// GameConfig.h: what the host tells the game about its surroundings before launch. Engine
+// thread only; the defaults are a phone's.
+#pragma once
+
+#include <string>
+
+struct GameConfig {
+    // Act as if the device had no connection, whatever the Java side says.
+    bool offline = false;
+    // Base URL of the promotions web service; empty: the game's own.
+    std::string webService;
+};
+
+extern GameConfig gameConfig;
