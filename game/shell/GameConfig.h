@@ -7,7 +7,8 @@
 struct GameConfig {
     // Act as if the device had no connection, whatever the Java side says.
     bool offline = false;
-    // Base URL of the promotions web service; empty: the game's own.
+    // Base URL of the promotions web service (--web-service); empty: none, and every request
+    // fails at once without touching the network.
     std::string webService;
 };
 
