@@ -1,5 +1,8 @@
-// The banner strip on a bare host screen: its modes, the rotation of the in-house banners, which
-// counts only time in its own mode and carries over to the next strip, and its taps.
+// The banner strip on a bare host screen, with the desktop Java side: its modes online and
+// offline (and with no Java side at all, so no connectivity class), what it asks the Java side at
+// every check, the switch to its own banners once the network has none, the rotation of the
+// in-house banners, which counts only time in its own mode and carries over to the next strip,
+// and its taps.
 #include "popup_host.h"
 
 #include "shell/BuildConfig.h"
@@ -12,11 +15,31 @@ using namespace popup_test;
 
 constexpr int kCheck = 6;  // frames per 0.1 s check
 
+enum class Connection { None, Offline, Online };  // None: no JVM, so no connectivity class
+
+const char* nameOf(Connection c) {
+    return c == Connection::None ? "NoJavaSide" : c == Connection::Offline ? "JavaSideOffline" : "JavaSideOnline";
+}
+void PrintTo(Connection c, std::ostream* os) { *os << nameOf(c); }
+
 class BannerStripTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { setUpWith(Connection::Offline); }
+    void TearDown() override {
+        if (java) engine::jni::stopJavaSide();
+    }
+    void setUpWith(Connection connection) {
         resetShellState();
+        if (connection == Connection::None) {
+            if (engine::jni::getJavaVM()) GTEST_SKIP() << "a JVM runs in this process; ctest runs this test alone";
+        } else {
+            if (!testing_support::useJavaVM(TAMBERLUX_JAVA_JAR))
+                GTEST_SKIP() << "another JVM runs in this process; ctest runs this test alone";
+            ASSERT_TRUE(launchJava({{"offline", connection == Connection::Offline ? "true" : "false"}}));
+            java = true;
+        }
         host = runHost(h);
+        drainJava();  // the start-up's loadApp
     }
     MyAds* addStrip(bool adManage) {
         MyAds* strip = host->addBannerStrip(adManage);
@@ -34,17 +57,46 @@ protected:
         return shown;
     }
 
+    // Checks a few times: the strip's mode after each, and the same calls into Java at each, 0.1 s
+    // apart. The strip's first check must just have run.
+    void expectMode(MyAds* strip, bool backdrop, int shown, const std::vector<JavaCall>& perCheck) {
+        std::vector<JavaCall> expected;
+        for (int i = 0; i < 3; ++i) {
+            h.step(kCheck);
+            EXPECT_EQ(spriteOf(strip, "block_portraint.png")->isVisible(), backdrop);
+            EXPECT_EQ(shownBanner(strip), shown);
+            EXPECT_EQ(spriteOf(strip, "BT_get_it.png")->getOpacity(), shown ? 255 : 0);
+            EXPECT_EQ(spriteOf(strip, "banner_touch.png")->getOpacity(), 0);
+            expected.insert(expected.end(), perCheck.begin(), perCheck.end());
+        }
+        std::vector<double> ms;
+        EXPECT_EQ(drainJava(&ms), java ? expected : std::vector<JavaCall>{});
+        const size_t n = perCheck.size();
+        for (size_t i = n; n && i < ms.size(); ++i) EXPECT_NEAR(ms[i] - ms[i - n], 100, 0.5) << i;
+    }
+
     testing_support::Harness h;
     HostScreen* host = nullptr;
+    bool java = false;  // the Java side runs
 };
 
-TEST_F(BannerStripTest, ModesOffline) {
-    struct Case { bool adManage, isBannerShow, backdrop; int shown; };
+const JavaCall kIsConnected{"Connectivity", "isConnected"};
+const JavaCall kShowAd{"AppActivity", "showAd"};
+const JavaCall kHideAd{"AppActivity", "hideAd"};
+
+// No connection, from the Java side or for want of it: hidden or the in-house banners.
+class BannerStripOffline : public BannerStripTest, public ::testing::WithParamInterface<Connection> {
+protected:
+    void SetUp() override { setUpWith(GetParam()); }
+};
+
+TEST_P(BannerStripOffline, Modes) {
+    struct Case { bool adManage, isBannerShow, backdrop; int shown; std::vector<JavaCall> perCheck; };
     const Case cases[] = {
-        {true, false, false, 0},   // hidden
-        {true, true, false, 0},    // hidden
-        {false, false, true, 1},   // offline counts as no network banner: own banners
-        {false, true, true, 1},    // own banners
+        {true, false, false, 0, {kHideAd}},                 // hidden
+        {true, true, false, 0, {kHideAd}},                  // hidden
+        {false, false, true, 1, {kIsConnected, kHideAd}},   // offline counts as no network banner: own banners
+        {false, true, true, 1, {kIsConnected, kHideAd}},    // own banners
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "AdManage " << c.adManage << " IsBannerShow " << c.isBannerShow);
@@ -59,8 +111,71 @@ TEST_F(BannerStripTest, ModesOffline) {
         EXPECT_EQ(shownBanner(strip), c.shown);
         EXPECT_EQ(spriteOf(strip, "BT_get_it.png")->getOpacity(), c.shown ? 255 : 0);
         EXPECT_EQ(spriteOf(strip, "banner_touch.png")->getOpacity(), 0);
+        drainJava();
+        expectMode(strip, c.backdrop, c.shown, c.perCheck);
         strip->removeFromParent();
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Connectivity, BannerStripOffline,
+                         ::testing::Values(Connection::None, Connection::Offline),
+                         [](const ::testing::TestParamInfo<Connection>& p) { return std::string(nameOf(p.param)); });
+
+class BannerStripOnline : public BannerStripTest {
+protected:
+    void SetUp() override { setUpWith(Connection::Online); }
+};
+
+// Online: hidden asks for no connection; with the network banner up the backdrop shows under it
+// and taps do nothing; once a banner was reported gone (IsBannerShow) the in-house banners show.
+TEST_F(BannerStripOnline, Modes) {
+    struct Case { const char* name; bool adManage, isBannerShow, backdrop; int shown; std::vector<JavaCall> perCheck; };
+    const Case cases[] = {
+        {"hidden", true, false, false, 0, {kHideAd}},
+        {"network banner up", false, false, true, 0, {kIsConnected, kShowAd}},
+        {"no network banner", false, true, true, 1, {kIsConnected, kHideAd}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IsBannerShow = c.isBannerShow;
+        MyAds* strip = addStrip(c.adManage);
+        h.step(kCheck);
+        drainJava();
+        expectMode(strip, c.backdrop, c.shown, c.perCheck);
+        EXPECT_EQ(IsBannerShow, c.isBannerShow);  // the Java side's answers agree
+        engine::Audio::getInstance().clearRecording();
+        h.tap(384, 50);
+        EXPECT_EQ(engine::openedUrls().size(), c.shown ? 1u : 0u);
+        EXPECT_EQ(h.soundFiles().size(), c.shown ? 1u : 0u);
+        engine::clearServiceRecords();
+        strip->removeFromParent();
+        h.step(kCheck);  // what the Java side still answers lands before the next row
+        drainJava();
+    }
+}
+
+// The network loses its banner: the next showAd is answered with HideBannerAd, which lands in the
+// frame after; the check after that switches to the in-house banners and no longer asks for one.
+TEST_F(BannerStripOnline, SwitchesToOwnBannersAtTheCheckAfterHideBannerAd) {
+    MyAds* strip = addStrip(false);
+    h.step(kCheck);
+    drainJava();
+    expectMode(strip, true, 0, {kIsConnected, kShowAd});
+    ASSERT_TRUE(engine::jni::configureJavaSide("networkBanner", "false"));
+    h.step(kCheck);  // a check: showAd
+    EXPECT_EQ(drainJava(), (std::vector<JavaCall>{kIsConnected, kShowAd}));
+    EXPECT_FALSE(IsBannerShow);
+    h.step();  // HideBannerAd lands
+    EXPECT_TRUE(IsBannerShow);
+    EXPECT_EQ(shownBanner(strip), 0);
+    h.step(kCheck - 1);  // the next check
+    EXPECT_EQ(shownBanner(strip), 1);
+    EXPECT_EQ(BannerSec, 1);
+    EXPECT_EQ(drainJava(), (std::vector<JavaCall>{kIsConnected, kHideAd}));
+    expectMode(strip, true, 1, {kIsConnected, kHideAd});
+    h.tap(384, 50);
+    ASSERT_EQ(engine::openedUrls().size(), 1u);
+    EXPECT_EQ(engine::openedUrls()[0], inHouseBannerLinks[0]);
 }
 
 TEST_F(BannerStripTest, RotatesEverySixtyChecksInOwnMode) {

@@ -60,7 +60,8 @@ protected:
                                   {"networkBanner", "true"}, {"log", "false"}})
             ASSERT_TRUE(jni::configureJavaSide(key, value)) << key;
         for (const Native& n : kNatives) natives.record(n.name, n.handler);
-        const bool first = !launchedBefore;
+        // Another test's launch made the application already when one stands.
+        const bool first = !launchedBefore && !engine::Application::getInstance();
         if (first) testing::internal::CaptureStderr();
         std::string error;
         const bool launched = jni::launchJavaSide(&error);

@@ -1,16 +1,20 @@
 // A bare screen for the pop-up and banner-strip tests: it opens pop-ups the way every screen does
 // (touch off, store the kind, add at the z-order) and runs the hand-shake's periodic check every
-// frame (RingIndex 20: store 0, touch back on). Also finds a sprite by its picture.
+// frame (RingIndex 20: store 0, touch back on). Also finds a sprite by its picture, and launches
+// the desktop Java side for a test and reads back what the game called on it.
 #pragma once
 
 #include "support/harness.h"
+#include "support/java_vm.h"
 
+#include "shell/GameConfig.h"
 #include "shell/GameState.h"
 #include "shell/MyAds.h"
 #include "shell/RingAlertExtra.h"
 
 #include <engine/director.h>
 #include <engine/input.h>
+#include <engine/jni.h>
 #include <engine/node.h>
 #include <engine/services.h>
 #include <engine/sprite.h>
@@ -18,6 +22,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace popup_test {
 
@@ -80,7 +86,42 @@ inline void resetShellState() {
     BannerNo = 1;
     BannerSec = 0;
     WhichGame = 0;
+    gameConfig = {};
     engine::clearServiceRecords();
+}
+
+// Launches the desktop Java side with these settings over the usual ones (online, an advert
+// ready, videos watched to the end, a network banner, no log); its clock starts at 0 and the
+// harness moves it on. The game's own natives answer it. The caller first makes sure the JVM is
+// this process's (testing_support::useJavaVM) and stops the side after the test.
+inline bool launchJava(std::initializer_list<std::pair<const char*, const char*>> settings = {}) {
+    const std::pair<const char*, const char*> usual[] = {
+        {"offline", "false"}, {"advertReady", "true"}, {"declineVideo", "false"}, {"networkBanner", "true"},
+        {"openLinks", "false"}, {"log", "false"}};
+    for (const auto& [key, value] : usual)
+        if (!engine::jni::configureJavaSide(key, value)) return false;
+    for (const auto& [key, value] : settings)
+        if (!engine::jni::configureJavaSide(key, value)) return false;
+    std::string error;
+    if (!engine::jni::launchJavaSide(&error)) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    return true;
+}
+
+// What the game called on the Java side since the last drain: class, method, arguments...
+using JavaCall = std::vector<std::string>;
+// ms: the Java side's clock at each call, in game milliseconds.
+inline std::vector<JavaCall> drainJava(std::vector<double>* ms = nullptr) {
+    std::vector<JavaCall> calls;
+    for (engine::jni::RecordedCall& c : engine::jni::drainJavaCalls()) {
+        JavaCall call{c.className, c.method};
+        call.insert(call.end(), c.args.begin(), c.args.end());
+        calls.push_back(std::move(call));
+        if (ms) ms->push_back(c.ms);
+    }
+    return calls;
 }
 
 // Runs a scene holding one HostScreen and steps a frame so that it is running.

@@ -1,8 +1,9 @@
-// The in-game pop-ups on a bare host screen: the story board's timing and hand-back, the exit
-// pop-up (title and in-game variants), the video offer, the social links, double taps and a
-// pop-up that answers only to its own kind.
+// The in-game pop-ups on a bare host screen, with the desktop Java side: the story board's timing
+// and hand-back, the exit pop-up (title and in-game variants), the video offer and its reward, the
+// social links, double taps and a pop-up that answers only to its own kind.
 #include "popup_host.h"
 
+#include "shell/AdmobHelper.h"
 #include "shell/BuildConfig.h"
 
 #include <engine/audio.h>
@@ -21,8 +22,13 @@ class PopupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetShellState();
+        if (!testing_support::useJavaVM(TAMBERLUX_JAVA_JAR))
+            GTEST_SKIP() << "another JVM runs in this process; ctest runs this test alone";
+        ASSERT_TRUE(launchJava());
         host = runHost(h);
+        drainJava();  // the start-up's loadApp
     }
+    void TearDown() override { engine::jni::stopJavaSide(); }
 
     void tapOn(engine::Node* node) {
         ASSERT_NE(node, nullptr);
@@ -102,18 +108,22 @@ TEST_F(PopupTest, UnknownKindBuildsNothing) {
     EXPECT_EQ(RingAlertExtra::create(), nullptr);
 }
 
-// One button press closes the pop-up 0.25 s later; a second press in that time does nothing.
+// One button press closes the pop-up 0.25 s later; a second press in that time does nothing. The
+// video offer's YES asks the Java side for the video, whose reward opens the offered lock in the
+// frame after the answer (the desktop Java side plays it 1.5 s); nothing else opens it.
 TEST_F(PopupTest, CloseButtonsActOnceAndCloseAfterAQuarterSecond) {
-    struct Case { const char* name; int kind; int scene; const char* button; bool stopsEffects; };
-    const Case cases[] = {{"in-game close", 51, 1, "BT_Exit_Close.png", false},
-                          {"title NO", 51, 0, "BT_NO.png", false},
-                          {"video NO", 52, 1, "BT_NO.png", false},
-                          {"video YES", 52, 1, "BT_YES.png", true}};
+    struct Case { const char* name; int kind; int scene; const char* button; bool stopsEffects; bool reward; };
+    const Case cases[] = {{"in-game close", 51, 1, "BT_Exit_Close.png", false, false},
+                          {"title NO", 51, 0, "BT_NO.png", false, false},
+                          {"video NO", 52, 1, "BT_NO.png", false, false},
+                          {"video YES", 52, 1, "BT_YES.png", true, true}};
+    engine::Settings& settings = engine::Settings::getInstance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Audio::getInstance().clearRecording();
         indexScene = c.scene;
         requestVideoItemIndex = 7;
+        settings.setBool("V4VC_PlayVideo7", false);
         engine::RefPtr<RingAlertExtra> popup = host->openPopup(c.kind, 101);
         ASSERT_TRUE(popup);
         h.stepSeconds(1.0);  // the pop has ended
@@ -125,6 +135,10 @@ TEST_F(PopupTest, CloseButtonsActOnceAndCloseAfterAQuarterSecond) {
         tapOn(button);  // again, 6 frames later
         EXPECT_EQ(effectsOf("button.mp3"), 1);
         EXPECT_EQ(stopAllCount(), c.stopsEffects ? 1 : 0);
+        std::vector<double> ms;
+        const std::vector<JavaCall> calls = drainJava(&ms);
+        const std::vector<JavaCall> reward{{"AppActivity", "FaceBook_Reward"}};
+        EXPECT_EQ(calls, c.reward ? reward : std::vector<JavaCall>{});
 
         h.step(7);  // 14 frames since the first press
         EXPECT_EQ(RingIndex, 0);
@@ -136,7 +150,17 @@ TEST_F(PopupTest, CloseButtonsActOnceAndCloseAfterAQuarterSecond) {
         EXPECT_TRUE(host->touchOn());
         // The offer leaves the lock to the reward callback.
         EXPECT_EQ(requestVideoItemIndex, 7);
-        EXPECT_FALSE(engine::Settings::getInstance().getBool("V4VC_PlayVideo7"));
+        EXPECT_FALSE(settings.getBool("V4VC_PlayVideo7"));
+
+        // Every frame that starts before the answer is due, then the one that starts with it.
+        const double answer = (ms.empty() ? h.time() : ms[0] / 1000) + 1.5;
+        while (h.time() + 1e-6 < answer) h.step();
+        EXPECT_FALSE(settings.getBool("V4VC_PlayVideo7"));
+        h.step();
+        EXPECT_EQ(settings.getBool("V4VC_PlayVideo7"), c.reward);
+        h.stepSeconds(1.0);
+        EXPECT_EQ(settings.getBool("V4VC_PlayVideo7"), c.reward);
+        EXPECT_FALSE(settings.getBool("V4VC_PlayVideo1"));
     }
 }
 
@@ -148,6 +172,8 @@ TEST_F(PopupTest, RateCanBePressedAgainAndThePopupStays) {
         h.step(3);
     }
     EXPECT_EQ(effectsOf("button.mp3"), 3);
+    const JavaCall rate{"AppActivity", "showMoreApps", gameStorePageLink};
+    EXPECT_EQ(drainJava(), (std::vector<JavaCall>{rate, rate, rate}));
     h.stepSeconds(1.0);
     EXPECT_TRUE(isOpen(popup.get()));
     EXPECT_EQ(AlertIndexEx, 51);
@@ -158,35 +184,62 @@ TEST_F(PopupTest, RateCanBePressedAgainAndThePopupStays) {
     EXPECT_EQ(host->handBacks, 1);
 }
 
-TEST_F(PopupTest, TitleYesEndsTheGameOrLeavesItToTheAdvert) {
-    indexScene = 0;
-    for (bool advertReady : {true, false}) {  // ending the game last
-        SCOPED_TRACE(advertReady ? "advert ready" : "no advert");
-        engine::Audio::getInstance().clearRecording();
-        isAvail = advertReady;
-        engine::RefPtr<RingAlertExtra> popup = host->openPopup(51, 101);
-        EXPECT_NE(spriteOf(popup.get(), "Alert_Exit2.png"), nullptr);
-        EXPECT_EQ(spriteOf(popup.get(), "BT_Exit_Rateus.png"), nullptr);
-        h.stepSeconds(1.0);
-        tapOn(spriteOf(popup.get(), "BT_YES.png"));
+// The title's YES: with an advert ready it hands the exit to the Java side's advert, after which
+// the Java side ends the game; without one it ends the game at once. Whether one is ready is the
+// Java side's answer to the title's question.
+struct TitleYesCase {
+    const char* name;
+    bool advertReady;
+    std::vector<JavaCall> calls;
+};
 
-        const auto& calls = engine::Audio::getInstance().recording().calls;
-        ASSERT_GE(calls.size(), 2u);
-        EXPECT_EQ(calls[calls.size() - 2].type, AudioEvent::Type::StopAllEffects);
-        EXPECT_EQ(calls.back().file, "button.mp3");
-        EXPECT_EQ(AlertIndexEx, 0);
-        EXPECT_FALSE(isAvail);
-        EXPECT_EQ(h.director().isEnded(), !advertReady);
-        if (!advertReady) continue;
-        // The pop-up stays on screen and no button answers any more.
-        tapOn(spriteOf(popup.get(), "BT_NO.png"));
-        h.stepSeconds(1.0);
-        EXPECT_TRUE(isOpen(popup.get()));
-        EXPECT_EQ(effectsOf("button.mp3"), 1);
-        EXPECT_EQ(RingIndex, 0);
-        popup->removeFromParent();
-    }
+void PrintTo(const TitleYesCase& c, std::ostream* os) { *os << c.name; }
+
+class TitleYes : public PopupTest, public ::testing::WithParamInterface<TitleYesCase> {};
+
+TEST_P(TitleYes, EndsTheGameOrLeavesItToTheAdvert) {
+    const TitleYesCase& c = GetParam();
+    ASSERT_TRUE(engine::jni::configureJavaSide("advertReady", c.advertReady ? "true" : "false"));
+    AdmobHelper::isAvailAd();
+    h.stepSeconds(0.5);  // answered after 0.2 s
+    ASSERT_EQ(isAvail, c.advertReady);
+    drainJava();
+
+    indexScene = 0;
+    engine::RefPtr<RingAlertExtra> popup = host->openPopup(51, 101);
+    EXPECT_NE(spriteOf(popup.get(), "Alert_Exit2.png"), nullptr);
+    EXPECT_EQ(spriteOf(popup.get(), "BT_Exit_Rateus.png"), nullptr);
+    h.stepSeconds(1.0);
+    tapOn(spriteOf(popup.get(), "BT_YES.png"));
+
+    const auto& calls = engine::Audio::getInstance().recording().calls;
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2].type, AudioEvent::Type::StopAllEffects);
+    EXPECT_EQ(calls.back().file, "button.mp3");
+    EXPECT_EQ(AlertIndexEx, 0);
+    EXPECT_FALSE(isAvail);
+    EXPECT_EQ(drainJava(), c.calls);
+    EXPECT_EQ(h.director().isEnded(), !c.advertReady);
+    if (!c.advertReady) return;
+    // The pop-up stays on screen and no button answers any more, until the advert has closed.
+    tapOn(spriteOf(popup.get(), "BT_NO.png"));
+    h.stepSeconds(0.5);
+    EXPECT_TRUE(isOpen(popup.get()));
+    EXPECT_EQ(effectsOf("button.mp3"), 1);
+    EXPECT_EQ(RingIndex, 0);
+    EXPECT_FALSE(h.director().isEnded());
+    h.stepSeconds(0.5);  // the desktop Java side's advert loads in 0.1 s and stays 0.7 s
+    EXPECT_TRUE(h.director().isEnded());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Advert, TitleYes,
+    ::testing::Values(TitleYesCase{"Ready",
+                                   true,
+                                   {{"AppActivity", "setValueForCheckScreen", "closeApp"},
+                                    {"AppActivity", "loadAdmob"}}},
+                      TitleYesCase{"None", false, {}}),
+    [](const ::testing::TestParamInfo<TitleYesCase>& p) { return std::string(p.param.name); });
 
 // A pop-up keeps the kind it was built with and answers only while AlertIndexEx holds it.
 TEST_F(PopupTest, AnswersOnlyToItsOwnKind) {
