@@ -1,13 +1,19 @@
 #include "shell/ScreenManager.h"
 
 #include "shell/GameState.h"
-#include "shell/PlaceholderTitle.h"
+#include "shell/LastScreen.h"
+#include "shell/LevelSelect.h"
+#include "shell/Splash.h"
 
 #include <engine/director.h>
 #include <engine/log.h>
 #include <engine/node.h>
 
-void ScreenManager::onSplash() { showTitle(&PlaceholderTitle::createScene); }
+void ScreenManager::onSplash() { showTitle(&Splash::createScene); }
+
+void ScreenManager::onLevelSelect() { change(LevelSelect::createScene(), true, 0.5f); }
+
+void ScreenManager::onLastScreen() { change(LastScreen::createScene(), true, 0.5f); }
 
 void ScreenManager::showTitle(SceneBuilder build) {
     engine::Scene* scene = build();

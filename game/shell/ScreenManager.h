@@ -23,6 +23,10 @@ public:
     // Title: builds it, purges, then replaces the running scene without a transition, or runs it
     // as the first scene when none runs (launch).
     static void onSplash();
+    // Dish selection and final screen: build, then replace the running scene under a fade of
+    // 0.5 s; no purge, and indexScene is left to the screen's creation.
+    static void onLevelSelect();
+    static void onLastScreen();
 
     // The shapes the operations share.
     // The title's: build, purge, change at once.

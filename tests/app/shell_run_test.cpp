@@ -62,9 +62,10 @@ TEST_F(ShellRun, FirstRunStoresTheStartSettingsAndALaterRunKeepsThePlayersOwn) {
     EXPECT_TRUE(settings["isSound"].GetBool());
     EXPECT_EQ(settings["getPosterTurnIndex"].GetInt(), 1);
     EXPECT_EQ(closedLocks(settings), 500);
-    EXPECT_STREQ(first["screen"].GetString(), "PlaceholderTitle");
+    EXPECT_STREQ(first["screen"].GetString(), "Splash");
 
-    // The shared state: the start values, but for what launch and the title set.
+    // The shared state: the start values, but for what launch and the title set (the title shows
+    // no banner; its poster and preloader, with no web service, have given up and handed back).
     struct Expected {
         const char* name;
         int value;  // bools as 0 or 1
@@ -72,7 +73,7 @@ TEST_F(ShellRun, FirstRunStoresTheStartSettingsAndALaterRunKeepsThePlayersOwn) {
     for (const Expected& e : std::initializer_list<Expected>{
              {"RingIndex", 0}, {"AlertIndexEx", 0}, {"AlertIndex_MoreGame", 0}, {"AlertIndex", 0},
              {"indexScene", 0}, {"deviceOrientation", 2}, {"FoodIndex", 4}, {"LevelNumber", 0},
-             {"SelectedTempuraFood", 1}, {"WhichFood", 1}, {"requestVideoItemIndex", 1}, {"AdManage", 0},
+             {"SelectedTempuraFood", 1}, {"WhichFood", 1}, {"requestVideoItemIndex", 1}, {"AdManage", 1},
              {"IsBannerShow", 0}, {"isAvail", 0}, {"isLoadMoreGames", 0}, {"isSplash", 1},
              {"isWebPosterLoaded", 3}, {"loadingScreenTag", 0}, {"BannerNo", 1}, {"BannerSec", 0},
              {"WhichGame", 0}, {"isLoadedAllImageFromServer", 0}}) {
@@ -84,11 +85,13 @@ TEST_F(ShellRun, FirstRunStoresTheStartSettingsAndALaterRunKeepsThePlayersOwn) {
 
     // The Java side asked the game to start; the game handed it the advert key in the first frame.
     const rapidjson::Value& java = first["java"];
-    ASSERT_GE(java.Size(), 1u) << read(dir_ + "err");
-    EXPECT_STREQ(java[0]["method"].GetString(), "loadApp");
-    EXPECT_EQ(java[0]["t"].GetDouble(), 0.0);
-    ASSERT_EQ(java[0]["args"].Size(), 3u);
-    EXPECT_STREQ(java[0]["args"][0].GetString(), advertApplicationKey);
+    const rapidjson::Value* loadApp = nullptr;
+    for (const rapidjson::Value& call : java.GetArray())
+        if (!loadApp && std::string(call["method"].GetString()) == "loadApp") loadApp = &call;
+    ASSERT_NE(loadApp, nullptr) << read(dir_ + "err");
+    EXPECT_EQ((*loadApp)["t"].GetDouble(), 0.0);
+    ASSERT_EQ((*loadApp)["args"].Size(), 3u);
+    EXPECT_STREQ((*loadApp)["args"][0].GetString(), advertApplicationKey);
 
     // The player mutes, a poster turn passes and a video lock opens; then the game starts again.
     engine::files::setWritablePath(dir_ + "w");

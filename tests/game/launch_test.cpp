@@ -5,7 +5,7 @@
 
 #include "shell/AppDelegate.h"
 #include "shell/GameState.h"
-#include "shell/PlaceholderTitle.h"
+#include "shell/Splash.h"
 
 #include <engine/audio.h>
 #include <engine/files.h>
@@ -70,7 +70,7 @@ TEST_P(Launch, WritesTheFirstRunKeysOnceClosesEveryLockAndOpensTheTitle) {
     EXPECT_TRUE(settings.getBool(lockKey(501), true));  // nothing beyond 500 is stored
 
     // The title is the first scene, at once and without a transition.
-    EXPECT_NE(dynamic_cast<PlaceholderTitle*>(screenOf(director.getRunningScene())), nullptr);
+    EXPECT_NE(dynamic_cast<Splash*>(screenOf(director.getRunningScene())), nullptr);
     EXPECT_FALSE(director.isChangingScene());
     EXPECT_EQ(indexScene, 0);
 

@@ -1,11 +1,13 @@
-// Navigation: the title operation and the shape every cooking-step and plating operation shares
-// (indexScene, the texture purge before or after building, the transition and its length), and a
-// builder that yields no scene.
+// Navigation: the title, dish selection and final-screen operations and the shape every
+// cooking-step and plating operation shares (indexScene, the texture purge before or after
+// building, the transition and its length), and a builder that yields no scene.
 #include "support/harness.h"
 
 #include "shell/GameState.h"
-#include "shell/PlaceholderTitle.h"
+#include "shell/LastScreen.h"
+#include "shell/LevelSelect.h"
 #include "shell/ScreenManager.h"
+#include "shell/Splash.h"
 
 #include <engine/sprite.h>
 #include <engine/texture.h>
@@ -54,7 +56,9 @@ void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.name; }
 std::string screenName(engine::Scene* scene) {
     if (!scene || scene->getChildren().empty()) return "";
     engine::Node* screen = scene->getChildren().front();
-    if (dynamic_cast<PlaceholderTitle*>(screen)) return "PlaceholderTitle";
+    if (dynamic_cast<Splash*>(screen)) return "Splash";
+    if (dynamic_cast<LevelSelect*>(screen)) return "LevelSelect";
+    if (dynamic_cast<LastScreen*>(screen)) return "LastScreen";
     return screen->getName();
 }
 
@@ -103,12 +107,24 @@ const auto openLevel = [](float seconds) {
 };
 
 // Cached before each operation: test_green.png (held by the leaving screen, when there is one) and
-// test_red.png (held by nothing). The title holds splash_bg.png, the test screen test_blue.png.
+// test_red.png (held by nothing). The test screen holds test_blue.png; the title, the dish
+// selection and the final screen hold the pictures below.
+constexpr size_t kTitlePictures = 31;
+constexpr size_t kDishSelectionPictures = 18;
+constexpr size_t kFinalScreenPictures = 13;
+
 INSTANTIATE_TEST_SUITE_P(
     Operations, Navigation,
     ::testing::Values(
-        NavigationCase{"TitleAtLaunch", ScreenManager::onSplash, false, "PlaceholderTitle", 0, std::nullopt, 1, 0, false},
-        NavigationCase{"TitleReplacesAtOnce", ScreenManager::onSplash, true, "PlaceholderTitle", 0, std::nullopt, 2, 1, false},
+        NavigationCase{"TitleAtLaunch", ScreenManager::onSplash, false, "Splash", 0, std::nullopt, kTitlePictures, 0,
+                       false},
+        NavigationCase{"TitleReplacesAtOnce", ScreenManager::onSplash, true, "Splash", 0, std::nullopt,
+                       kTitlePictures + 1, 1, false},
+        // No purge: test_red.png stays. The screens store indexScene = 1 themselves.
+        NavigationCase{"DishSelectionFadesHalfSecond", ScreenManager::onLevelSelect, true, "LevelSelect", 1,
+                       std::nullopt, 2 + kDishSelectionPictures, 30, true},
+        NavigationCase{"FinalScreenFadesHalfSecond", ScreenManager::onLastScreen, true, "LastScreen", 1, std::nullopt,
+                       2 + kFinalScreenPictures, 30, true},
         // The title's shape with a builder that shows when the purge runs: after building.
         NavigationCase{"TitleShapePurgesAfterBuilding", [] { ScreenManager::showTitle(&buildTestScreen); }, true,
                        "TestScreen", 5, 2, 2, 1, false},

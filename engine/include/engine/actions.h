@@ -2,12 +2,13 @@
 //
 // Running. node->runAction(action) hands the action to the director's ActionManager. The action
 // starts at once (a To-action reads its start value now: position, scale, rotation, opacity)
-// and takes its first step in the next frame's action update.
+// and takes its first step in the next action update, with that update's dt (not 0).
 //
 // Timing rules.
-// - An action run during frame N takes its first step in frame N+1's action update, with that
-//   frame's dt (not 0). This holds for actions run from inside an action update too (a callback
-//   that runs another action): they never step in the update that added them.
+// - A frame runs input, then scheduler callbacks, then the action update (director.h). So an
+//   action run from a touch handler or a scheduled callback takes its first step later in the
+//   same frame, and one run from inside an action update (a callback that runs another action)
+//   takes it in the next frame: an action never steps in the update that added it.
 // - Time is exact: an action of d seconds ends in the update where its elapsed time reaches d,
 //   within 1e-6 s (so 30 frames of 1/60 s end a 0.5 s move). Elapsed time is kept in double.
 // - In a sequence the time left over when one step ends goes to the next step in the same
@@ -15,7 +16,7 @@
 //   between its rounds. A spawn lasts as long as its longest member.
 // - Instant actions (CallFunc, Show, Hide, Place, FlipX, RemoveSelf) run when reached. Run on
 //   their own, or as the first step of a sequence (a one-step sequence with a callback), they
-//   run in the next frame's update; after an interval step, in the update where that step ends.
+//   run in the next action update; after an interval step, in the update where that step ends.
 // - Inside a sequence a step that ends hands its leftover to the next one, so a value set at
 //   the end of one step (a RotateTo back to 0) may already have moved on by a hair.
 // - When an action ends it is removed before its node's next action steps, so

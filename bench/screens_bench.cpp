@@ -1,0 +1,234 @@
+// Cost of the shell's screens, headless at 768x1024 with the placeholder art, a real JVM for the
+// connectivity check (online) and a web service on loopback:
+//  - creating the title and the dish selection (their scene builders), with the pictures in the
+//    texture cache (warm: coming back to a screen) and without (cold: the first time);
+//  - the title's frames while its more-games preloader downloads the 16 pictures one after the
+//    other, together with the poster and the new-game icon as on a real first title: each frame is
+//    the director's frame plus glFinish, run back to back; counters give the longest and the mean.
+// A frame at 60 Hz has 16.7 ms.
+#include "shell/GameConfig.h"
+#include "shell/GameState.h"
+#include "shell/LevelSelect.h"
+#include "shell/NewGameIcon.h"
+#include "shell/RingAlert_MoreGame.h"
+#include "shell/ScreenManager.h"
+#include "shell/Splash.h"
+
+#include <engine/audio.h>
+#include <engine/director.h>
+#include <engine/files.h>
+#include <engine/glview.h>
+#include <engine/image.h>
+#include <engine/jni.h>
+#include <engine/settings.h>
+#include <engine/texture.h>
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrame = 1.0 / 60;
+
+std::unique_ptr<engine::GLView> gView;
+double gGameTime = 0;
+
+// One frame as the headless host runs it, with the GPU work finished.
+void runFrame() {
+    engine::jni::advanceJavaSide(gGameTime);
+    engine::Director::getInstance()->mainLoop(kFrame);
+    glFinish();
+    gGameTime += kFrame;
+}
+
+std::string png(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = r;
+        px[i + 1] = g;
+        px[i + 2] = b;
+        px[i + 3] = 255;
+    }
+    engine::RefPtr<engine::Image> image = engine::Image::createFromPixels(w, h, px.data());
+    std::vector<uint8_t> bytes = image->encodePNG();
+    return {bytes.begin(), bytes.end()};
+}
+
+// The promotions web service with replies shaped like the sample ones.
+class PromoService {
+public:
+    PromoService() {
+        poster_ = png(700, 940, 200, 60, 40);
+        icon_ = png(100, 100, 40, 160, 90);
+        newGame_ = png(110, 110, 230, 60, 140);
+        server_.Get("/webservice/api/banner/6", [this](const httplib::Request&, httplib::Response& res) {
+            std::string body = "{";
+            for (int t = 1; t <= 5; ++t)
+                body += std::string(t > 1 ? "," : "") + "\"banner" + std::to_string(t) + "\":[{\"bannerlandscape\":\"" +
+                        base() + "/poster.png\",\"bannerportrait\":\"" + base() +
+                        "/poster.png\",\"ituneslink\":\"https://store.example.com/poster\"}]";
+            res.set_content(body + "}", "application/json");
+        });
+        server_.Get("/webservice/api/moregames/6", [this](const httplib::Request&, httplib::Response& res) {
+            std::string body = "{\"moregame\":[";
+            for (int i = 1; i <= 16; ++i)
+                body += std::string(i > 1 ? "," : "") + "{\"icon\":\"" + base() + "/icon" + std::to_string(i) +
+                        ".png\",\"ituneslink\":\"https://store.example.com/game" + std::to_string(i) +
+                        "\",\"appname\":\"Game " + std::to_string(i) + "\"}";
+            res.set_content(body + "]}", "application/json");
+        });
+        server_.Get("/webservice/api/singlegame/6", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{\"singlegame\":[{\"icon\":\"" + base() +
+                                "/newgame.png\",\"ituneslink\":\"https://store.example.com/newgame\"}]}",
+                            "application/json");
+        });
+        server_.Get(R"(/(poster|newgame|icon\d+)\.png)", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string name = req.matches[1];
+            res.set_content(name == "poster" ? poster_ : name == "newgame" ? newGame_ : icon_, "image/png");
+        });
+        server_.set_keep_alive_max_count(1);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~PromoService() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::string poster_, icon_, newGame_;
+};
+
+// A fresh run of the promotions: nothing in memory, nothing cached.
+void forgetPromotions() {
+    for (engine::Texture2D*& t : webTexture) {
+        if (t) t->release();
+        t = nullptr;
+    }
+    if (webNewGameTexture) webNewGameTexture->release();
+    webNewGameTexture = nullptr;
+    isNewGameTextureLoaded = false;
+    isLoadedAllImageFromServer = 0;
+    isLoadMoreGames = false;
+    isWebPosterLoaded = 3;
+    AlertIndex = AlertIndex_MoreGame = RingIndex = 0;
+    engine::Settings& settings = engine::Settings::getInstance();
+    settings.setInt("getPosterTurnIndex", 1);
+    settings.setBool("isWebPosterLoadedInCache1", false);
+    settings.setString("webPosterGameLink1", "");
+}
+
+// Creation of one screen's scene. Arg 1: cold (the pictures not in the texture cache).
+template <engine::Scene* (*Build)()>
+void BM_Create(benchmark::State& state) {
+    const bool cold = state.range(0) != 0;
+    gameConfig.webService.clear();  // online, but every request fails at once
+    engine::Director* director = engine::Director::getInstance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (cold) director->getTextureCache().removeUnusedTextures();
+        state.ResumeTiming();
+        engine::RefPtr<engine::Scene> scene(Build());
+        state.PauseTiming();
+        if (!scene) state.SkipWithError("the screen could not be built");
+        scene = engine::RefPtr<engine::Scene>();
+        runFrame();  // the failed requests' completions, the pool
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_TEMPLATE(BM_Create, Splash::createScene)->Name("TitleCreation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Create, LevelSelect::createScene)
+    ->Name("DishSelectionCreation")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+// One iteration: a new title, online, and its frames until the 16th more-games picture is in.
+// The first run of the process also pays for what a process does once (the first frame drawn,
+// the first font loaded); its longest frame is reported on its own.
+void BM_TitleFramesWhileMoreGamesDownload(benchmark::State& state) {
+    PromoService service;
+    gameConfig.webService = service.base();
+    double longest = 0, firstRunLongest = 0, total = 0;
+    long frames = 0, complete = 0, runs = 0;
+    for (auto _ : state) {
+        forgetPromotions();
+        ScreenManager::onSplash();
+        double runLongest = 0;
+        const double end = gGameTime + 30;
+        while (isLoadedAllImageFromServer != 1 && gGameTime < end) {
+            const Clock::time_point start = Clock::now();
+            runFrame();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            runLongest = std::max(runLongest, ms);
+            total += ms;
+            ++frames;
+        }
+        if (runs++ == 0) firstRunLongest = runLongest;
+        else longest = std::max(longest, runLongest);
+        complete += isLoadedAllImageFromServer == 1;
+    }
+    state.counters["max_frame_ms"] = longest;
+    state.counters["first_run_max_frame_ms"] = firstRunLongest;
+    state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    state.counters["downloads_complete"] = double(complete);
+    gameConfig.webService.clear();
+}
+BENCHMARK(BM_TitleFramesWhileMoreGamesDownload)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string error;
+    if (!engine::jni::startJavaVM(TAMBERLUX_JAVA_JAR, &error)) {
+        std::fprintf(stderr, "no JVM: %s\n", error.c_str());
+        return 1;
+    }
+    engine::jni::configureJavaSide("log", "false");
+    engine::jni::configureJavaSide("offline", "false");  // Connectivity answers online
+
+    const std::string writable =
+        (std::filesystem::temp_directory_path() / ("tamberlux-screens-bench-" + std::to_string(getpid()))).string();
+    engine::files::setWritablePath(writable);
+    engine::files::setAssetPaths({TAMBERLUX_BENCH_ASSETS "/"});
+    engine::Settings::getInstance().reload();
+    engine::Settings::getInstance().setBool("isSound", true);
+    engine::Audio::getInstance().useRecordingBackend();
+    deviceOrientation = 2;
+    gView = engine::GLView::create("screens_bench", 768, 1024, true);
+    if (!gView) {
+        std::fprintf(stderr, "no GL view\n");
+        return 1;
+    }
+    engine::Director::getInstance()->setGLView(gView.get());
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    forgetPromotions();
+    engine::Director::destroyInstance();
+    gView.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(writable, ec);
+    return 0;
+}
