@@ -5,7 +5,12 @@
 // default constructor stores the visible size and origin) and calls its init(). On success the
 // object is handed to the engine's reference counting (autoreleased: a parent must take it before
 // the frame ends); when allocation or init() fails the object is destroyed and null comes back.
+//
+// sceneWith<T>() is a screen's createScene(): a new scene holding a new T (T::create()); null
+// when either cannot be made.
 #pragma once
+
+#include <engine/node.h>
 
 #include <cstring>
 #include <new>
@@ -23,4 +28,13 @@ T* makeZeroFilled() {
     }
     object->autorelease();
     return object;
+}
+
+template <class T>
+engine::Scene* sceneWith() {
+    engine::Scene* scene = engine::Scene::create();
+    T* layer = T::create();
+    if (!scene || !layer) return nullptr;
+    scene->addChild(layer);
+    return scene;
 }

@@ -2,6 +2,7 @@
 
 #include "shell/AdmobHelper.h"
 #include "shell/BuildConfig.h"
+#include "shell/Design.h"
 #include "shell/Factory.h"
 #include "shell/GameState.h"
 #include "shell/MyAds.h"
@@ -26,13 +27,7 @@ constexpr const char* kPhotoFile = "RenderedImage.jpg";
 
 }  // namespace
 
-Scene* LastScreen::createScene() {
-    Scene* scene = Scene::create();
-    LastScreen* layer = create();
-    if (!scene || !layer) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
+Scene* LastScreen::createScene() { return sceneWith<LastScreen>(); }
 
 LastScreen* LastScreen::create() { return makeZeroFilled<LastScreen>(); }
 
@@ -52,9 +47,7 @@ Texture2D* LastScreen::loadPhoto() {
 bool LastScreen::init() {
     if (!Layer::init()) return false;
     indexScene = 1;
-    designScaleX = visibleSize.width / 768;
-    designScaleY = visibleSize.height / 1024;
-    designScaleMin = designScaleX <= designScaleY ? designScaleX : designScaleY;
+    setDesignScales(visibleSize, designScaleX, designScaleY, designScaleMin);
     const float X = designScaleX, Y = designScaleY;
 
     AdmobHelper::hideAd();
@@ -113,12 +106,7 @@ bool LastScreen::init() {
 }
 
 MenuItemImage* LastScreen::addItem(const char* file, float x, float y, void (LastScreen::*callback)(Ref*)) {
-    MenuItemImage* item =
-        MenuItemImage::create(file, file, [this, callback](Ref* sender) { (this->*callback)(sender); });
-    if (!item) return nullptr;
-    item->setPosition(x * designScaleX, y * designScaleY);
-    item->setScale(designScaleMin);
-    return item;
+    return designItem(this, file, x, y, callback, designScaleX, designScaleY, designScaleMin);
 }
 
 void LastScreen::addMenuItem() {

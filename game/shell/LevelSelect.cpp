@@ -2,6 +2,7 @@
 
 #include "shell/AdmobHelper.h"
 #include "shell/BuildConfig.h"
+#include "shell/Design.h"
 #include "shell/Factory.h"
 #include "shell/GameState.h"
 #include "shell/MyAds.h"
@@ -35,13 +36,7 @@ std::string lockKey(int id) {
 
 }  // namespace
 
-Scene* LevelSelect::createScene() {
-    Scene* scene = Scene::create();
-    LevelSelect* layer = create();
-    if (!scene || !layer) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
+Scene* LevelSelect::createScene() { return sceneWith<LevelSelect>(); }
 
 LevelSelect* LevelSelect::create() { return makeZeroFilled<LevelSelect>(); }
 
@@ -67,9 +62,7 @@ bool LevelSelect::init() {
     if (MyAds* strip = MyAds::create()) addChild(strip, 105, 500);
     AdmobHelper::loadAdmob();
 
-    designScaleX = visibleSize.width / 768;
-    designScaleY = visibleSize.height / 1024;
-    designScaleMin = designScaleX <= designScaleY ? designScaleX : designScaleY;
+    setDesignScales(visibleSize, designScaleX, designScaleY, designScaleMin);
     const float X = designScaleX, Y = designScaleY;
 
     Sprite* background = Sprite::create("selection_bg2.png");
@@ -139,12 +132,7 @@ bool LevelSelect::init() {
 }
 
 MenuItemImage* LevelSelect::addItem(const char* file, float x, float y, void (LevelSelect::*callback)(Ref*)) {
-    MenuItemImage* item =
-        MenuItemImage::create(file, file, [this, callback](Ref* sender) { (this->*callback)(sender); });
-    if (!item) return nullptr;
-    item->setPosition(x * designScaleX, y * designScaleY);
-    item->setScale(designScaleMin);
-    return item;
+    return designItem(this, file, x, y, callback, designScaleX, designScaleY, designScaleMin);
 }
 
 void LevelSelect::addMenuItem() {
@@ -154,8 +142,7 @@ void LevelSelect::addMenuItem() {
     moreAppsButton = addItem("BT_Level_MoreApps.png", 700, 960, &LevelSelect::onMoreGame);
     if (!menuButton || !soundButton || !homeButton || !moreAppsButton) return;
 
-    moreAppsButton->runAction(RepeatForever::create(Sequence::create(RotateTo::create(0.3f, 8), RotateTo::create(0.3f, 0),
-                                                                     RotateTo::create(0.3f, -8), RotateTo::create(0.3f, 0))));
+    moreAppsButton->runAction(rocking(8, -8, 0.3f));
     homeButton->setVisible(false);  // under the Menu button until it slides out
     soundButton->setVisible(false);
 

@@ -2,6 +2,7 @@
 
 #include "shell/AdmobHelper.h"
 #include "shell/BuildConfig.h"
+#include "shell/Design.h"
 #include "shell/Factory.h"
 #include "shell/GameState.h"
 
@@ -25,9 +26,8 @@ bool MyAds::init() {
     if (!Layer::init()) return false;
 
     const bool landscape = deviceOrientation == 1;
-    designScaleX = visibleSize.width / (landscape ? 1024.0f : 768.0f);
-    designScaleY = visibleSize.height / (landscape ? 768.0f : 1024.0f);
-    designScaleMin = designScaleY < designScaleX ? designScaleY : designScaleX;
+    setDesignScales(visibleSize, designScaleX, designScaleY, designScaleMin,
+                    landscape ? engine::Size(1024, 768) : kDesignSize);
 
     backdrop = Sprite::create(landscape ? "block_landscape.png" : "block_portraint.png");
     if (!backdrop) return false;

@@ -1,6 +1,7 @@
 #include "shell/RingAlert.h"
 
 #include "shell/AdmobHelper.h"
+#include "shell/Design.h"
 #include "shell/Factory.h"
 #include "shell/GameState.h"
 #include "shell/WebReply.h"
@@ -69,9 +70,7 @@ void RingAlert::onExit() {
 
 bool RingAlert::init() {
     if (!Layer::init()) return false;
-    designScaleX = visibleSize.width / 768;
-    designScaleY = visibleSize.height / 1024;
-    designScaleMin = designScaleY < designScaleX ? designScaleY : designScaleX;
+    setDesignScales(visibleSize, designScaleX, designScaleY, designScaleMin);
     Director::getInstance()->getTextureCache().removeUnusedTextures();
 
     touchListener = TouchAllAtOnceListener::create();

@@ -2,6 +2,7 @@
 
 #include "shell/AdmobHelper.h"
 #include "shell/BuildConfig.h"
+#include "shell/Design.h"
 #include "shell/Factory.h"
 #include "shell/GameState.h"
 #include "shell/ScreenManager.h"
@@ -50,9 +51,7 @@ bool RingAlertExtra::init() {
     touchListener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
     Director::getInstance()->getEventDispatcher().addListener(touchListener, this);
 
-    designScaleX = visibleSize.width / 768;
-    designScaleY = visibleSize.height / 1024;
-    designScaleMin = designScaleY < designScaleX ? designScaleY : designScaleX;
+    setDesignScales(visibleSize, designScaleX, designScaleY, designScaleMin);
 
     dimLayer = Sprite::create("black_screen.png");
     if (!dimLayer) return false;

@@ -1,6 +1,7 @@
 #include "shell/RingAlert_MoreGame.h"
 
 #include "shell/AdmobHelper.h"
+#include "shell/Design.h"
 #include "shell/Factory.h"
 #include "shell/GameState.h"
 #include "shell/WebReply.h"
@@ -57,9 +58,7 @@ void RingAlert_MoreGame::onExit() {
 bool RingAlert_MoreGame::init() {
     if (!Layer::init()) return false;
     if (AlertIndex_MoreGame != kListOpen) return true;
-    designScaleX = visibleSize.width / 768;
-    designScaleY = visibleSize.height / 1024;
-    designScaleMin = designScaleY < designScaleX ? designScaleY : designScaleX;
+    setDesignScales(visibleSize, designScaleX, designScaleY, designScaleMin);
     Director::getInstance()->getTextureCache().removeUnusedTextures();
 
     touchListener = TouchAllAtOnceListener::create();

@@ -2,6 +2,7 @@
 
 #include "shell/AdmobHelper.h"
 #include "shell/BuildConfig.h"
+#include "shell/Design.h"
 #include "shell/Factory.h"
 #include "shell/GameState.h"
 #include "shell/MyAds.h"
@@ -31,21 +32,9 @@ constexpr int kMoreGamesTag = 1001;
 constexpr int kLoadingTicks = 1000;           // calls of the 0.01 s timer until the bar is full
 constexpr size_t kMoreGamesReplyMinBytes = 16;  // a stored list shorter than this counts as none
 
-// Turns to a, 0, b, 0, `seconds` per turn, forever.
-Action* rocking(float a, float b, float seconds) {
-    return RepeatForever::create(Sequence::create(RotateTo::create(seconds, a), RotateTo::create(seconds, 0),
-                                                  RotateTo::create(seconds, b), RotateTo::create(seconds, 0)));
-}
-
 }  // namespace
 
-Scene* Splash::createScene() {
-    Scene* scene = Scene::create();
-    Splash* layer = create();
-    if (!scene || !layer) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
+Scene* Splash::createScene() { return sceneWith<Splash>(); }
 
 Splash* Splash::create() { return makeZeroFilled<Splash>(); }
 
@@ -58,9 +47,7 @@ bool Splash::init() {
     if (!Layer::init()) return false;
 
     indexScene = 0;
-    designScaleX = visibleSize.width / 768;
-    designScaleY = visibleSize.height / 1024;
-    designScaleMin = designScaleX <= designScaleY ? designScaleX : designScaleY;
+    setDesignScales(visibleSize, designScaleX, designScaleY, designScaleMin);
 
     AdmobHelper::hideAd();
     AdManage = true;
@@ -168,11 +155,7 @@ void Splash::buildDishes() {
 }
 
 MenuItemImage* Splash::addItem(const char* file, float x, float y, void (Splash::*callback)(Ref*)) {
-    MenuItemImage* item = MenuItemImage::create(file, file, [this, callback](Ref* sender) { (this->*callback)(sender); });
-    if (!item) return nullptr;
-    item->setPosition(x * designScaleX, y * designScaleY);
-    item->setScale(designScaleMin);
-    return item;
+    return designItem(this, file, x, y, callback, designScaleX, designScaleY, designScaleMin);
 }
 
 void Splash::addMenuItem() {
