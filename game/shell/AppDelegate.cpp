@@ -82,11 +82,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         settings.setBool("isFirstTime", true);
     }
     // Every video lock starts closed, also those opened in an earlier run.
-    for (int id = 1; id <= kVideoLocks; ++id) {
-        char key[40];
-        std::snprintf(key, sizeof key, "V4VC_PlayVideo%d", id);
-        settings.setBool(key, false);
-    }
+    for (int id = 1; id <= kVideoLocks; ++id) settings.setBool(videoLockKey(id), false);
 
     ScreenManager::onSplash();
     return true;

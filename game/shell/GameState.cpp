@@ -1,5 +1,7 @@
 #include "shell/GameState.h"
 
+#include <cstdio>
+
 int RingIndex = 0;
 int AlertIndexEx = 0;
 int AlertIndex_MoreGame = 0;
@@ -49,4 +51,10 @@ std::vector<std::pair<std::string, GameStateValue>> gameStateSnapshot() {
         {"WhichGame", WhichGame},
         {"isLoadedAllImageFromServer", isLoadedAllImageFromServer},
     };
+}
+
+std::string videoLockKey(int id) {
+    char key[32];
+    std::snprintf(key, sizeof key, "V4VC_PlayVideo%d", id);
+    return key;
 }

@@ -49,6 +49,9 @@ extern int BannerSec;              // tenths of a second in own mode since the l
 extern int WhichGame;              // step counter of the banner rotation
 extern int isLoadedAllImageFromServer;  // 1 once the more-games pictures are all in memory
 
+// The settings key of video lock id: "V4VC_PlayVideo%d" (true: the lock is open).
+std::string videoLockKey(int id);
+
 // Every shared variable by its name with its current value (the host's report).
 using GameStateValue = std::variant<bool, int, std::string>;
 std::vector<std::pair<std::string, GameStateValue>> gameStateSnapshot();

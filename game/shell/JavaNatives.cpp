@@ -31,11 +31,7 @@ void JavaNatives::install() {
 }
 
 void JavaNatives::myCppFunction() {
-    onEngineThread([] {
-        char key[40];
-        std::snprintf(key, sizeof key, "V4VC_PlayVideo%d", requestVideoItemIndex);
-        engine::Settings::getInstance().setBool(key, true);
-    });
+    onEngineThread([] { engine::Settings::getInstance().setBool(videoLockKey(requestVideoItemIndex), true); });
 }
 
 void JavaNatives::myInternetMessage() {

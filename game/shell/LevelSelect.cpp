@@ -28,12 +28,6 @@ constexpr const char* kMusic = "bg_Velmoria.mp3";
 constexpr int kScrollHints = 8;  // visits that play the scroll hint
 constexpr int kLockIds[2] = {6, 7};  // tempura, takoyaki
 
-std::string lockKey(int id) {
-    char key[32];
-    std::snprintf(key, sizeof key, "V4VC_PlayVideo%d", id);
-    return key;
-}
-
 }  // namespace
 
 Scene* LevelSelect::createScene() { return sceneWith<LevelSelect>(); }
@@ -197,7 +191,7 @@ void LevelSelect::checkSchedule() {
     }
     Settings& settings = Settings::getInstance();
     for (int i = 0; i < 2; ++i)
-        if (lockBadges[i] && lockBadges[i]->isVisible() && settings.getBool(lockKey(kLockIds[i])))
+        if (lockBadges[i] && lockBadges[i]->isVisible() && settings.getBool(videoLockKey(kLockIds[i])))
             lockBadges[i]->setVisible(false);
 }
 
@@ -213,7 +207,7 @@ void LevelSelect::touchbtn1(Ref* sender) {
     const int tag = dish->getTag();
     if (tag == 21 || tag == 31) {
         const int lock = tag == 21 ? 6 : 7;
-        if (!Settings::getInstance().getBool(lockKey(lock))) {
+        if (!Settings::getInstance().getBool(videoLockKey(lock))) {
             log("Tag=%d", tag);
             requestVideoItemIndex = lock;
             TouchStatus(false);
