@@ -230,10 +230,13 @@ void LevelSelect::touchbtn1(Ref* sender) {
 
 void LevelSelect::Next_Wait() {
     TouchStatus(false);
+    if (loadingScreenTag == 1) {
+        ScreenManager::onSushi_Level1();
+        return;
+    }
     const char* course = nullptr;
     const char* firstStep = nullptr;
     switch (loadingScreenTag) {
-        case 1: course = "sushi", firstStep = "onSushi_Level1"; break;
         case 11: course = "okonomiyaki", firstStep = "onOkonomiyaki_Level1"; break;
         case 21: course = "tempura", firstStep = "onTempura_Level1"; break;
         case 31: course = "takoyaki", firstStep = "onTakoyaki_Level1"; break;

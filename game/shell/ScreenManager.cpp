@@ -1,5 +1,8 @@
 #include "shell/ScreenManager.h"
 
+#include "courses/sushi/Sushi_Level1.h"
+#include "decoration/Decoration.h"
+
 #include "shell/GameState.h"
 #include "shell/LastScreen.h"
 #include "shell/LevelSelect.h"
@@ -14,6 +17,27 @@ void ScreenManager::onSplash() { showTitle(&Splash::createScene); }
 void ScreenManager::onLevelSelect() { change(LevelSelect::createScene(), true, 0.5f); }
 
 void ScreenManager::onLastScreen() { change(LastScreen::createScene(), true, 0.5f); }
+
+void ScreenManager::onSushi_Level1() { openLevel(&Sushi_Level1::createScene, 0.5f); }
+void ScreenManager::onSushi_Level2() { notBuilt("Sushi_Level2"); }
+void ScreenManager::onSushi_Level3() { notBuilt("Sushi_Level3"); }
+void ScreenManager::onSushi_Level4() { notBuilt("Sushi_Level4"); }
+void ScreenManager::onSushi_Level5() { notBuilt("Sushi_Level5"); }
+// A bare stand-in until plating is built.
+void ScreenManager::onDecoration() { openLevel(&Decoration::createScene, 0.5f); }
+void ScreenManager::onDecoration1() { notBuilt("Decoration1"); }
+void ScreenManager::onTempura_Level2() { notBuilt("Tempura_Level2"); }
+void ScreenManager::onTempura_Level4() { notBuilt("Tempura_Level4"); }
+void ScreenManager::onTempura_Level5() { notBuilt("Tempura_Level5"); }
+void ScreenManager::onTempura_Level6() { notBuilt("Tempura_Level6"); }
+void ScreenManager::onOkonomiyaki_Level2() { notBuilt("Okonomiyaki_Level2"); }
+void ScreenManager::onOkonomiyaki_Level3() { notBuilt("Okonomiyaki_Level3"); }
+void ScreenManager::onOkonomiyaki_Level4() { notBuilt("Okonomiyaki_Level4"); }
+void ScreenManager::onTakoyaki_Level2() { notBuilt("Takoyaki_Level2"); }
+void ScreenManager::onTakoyaki_Level3() { notBuilt("Takoyaki_Level3"); }
+void ScreenManager::onTakoyaki_Level4() { notBuilt("Takoyaki_Level4"); }
+
+void ScreenManager::notBuilt(const char* screen) { engine::log("ScreenManager: %s is not in this build yet", screen); }
 
 void ScreenManager::showTitle(SceneBuilder build) {
     engine::Scene* scene = build();

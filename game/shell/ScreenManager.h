@@ -28,6 +28,26 @@ public:
     static void onLevelSelect();
     static void onLastScreen();
 
+    // Cooking steps and plating: indexScene = 1, purge, build, fade (Navigation's table).
+    // Operations whose screen is not in this build yet log that and leave the screen as it is.
+    static void onSushi_Level1();
+    static void onSushi_Level2();
+    static void onSushi_Level3();
+    static void onSushi_Level4();
+    static void onSushi_Level5();
+    static void onDecoration();
+    static void onDecoration1();
+    static void onTempura_Level2();
+    static void onTempura_Level4();
+    static void onTempura_Level5();
+    static void onTempura_Level6();
+    static void onOkonomiyaki_Level2();
+    static void onOkonomiyaki_Level3();
+    static void onOkonomiyaki_Level4();
+    static void onTakoyaki_Level2();
+    static void onTakoyaki_Level3();
+    static void onTakoyaki_Level4();
+
     // The shapes the operations share.
     // The title's: build, purge, change at once.
     static void showTitle(SceneBuilder build);
@@ -37,5 +57,6 @@ public:
     static void openLevel(SceneBuilder build, float seconds);
 
 private:
+    static void notBuilt(const char* screen);
     static void change(engine::Scene* scene, bool fade, float seconds);
 };

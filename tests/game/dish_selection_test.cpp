@@ -4,6 +4,7 @@
 // nothing, the first step it asks for), Back, and muting.
 #include "screen_fixture.h"
 
+#include "courses/sushi/Sushi_Level1.h"
 #include "shell/JavaNatives.h"
 #include "shell/RingAlertExtra.h"
 
@@ -207,7 +208,13 @@ TEST_F(DishSelectionTest, ADishTapChoosesTheDishAndIgnoresTapsForOneSecond) {
         testing::internal::CaptureStderr();
         h().stepSeconds(0.5);
         const std::string log = testing::internal::GetCapturedStderr();
-        // The courses are not in the build: the first step is asked for and logged.
+        if (c.tag == 1) {  // sushi opens its first step
+            EXPECT_NE(runningScreen<Sushi_Level1>(), nullptr);
+            EXPECT_EQ(indexScene, 1);
+            h().stepSeconds(0.6);
+            continue;
+        }
+        // The other courses are not in the build: the first step is asked for and logged.
         EXPECT_NE(log.find(std::string("the ") + c.course + " course"), std::string::npos) << log;
         EXPECT_EQ(runningScreen<LevelSelect>(), selection);
     }

@@ -7,6 +7,7 @@
 
 #include "promo_fixture.h"
 
+#include "courses/sushi/Sushi_Level1.h"
 #include "shell/LastScreen.h"
 #include "shell/LevelSelect.h"
 #include "shell/ScreenManager.h"
@@ -39,6 +40,7 @@ inline std::string screenNameOf(engine::Scene* scene) {
     if (dynamic_cast<Splash*>(screen)) return "Splash";
     if (dynamic_cast<LevelSelect*>(screen)) return "LevelSelect";
     if (dynamic_cast<LastScreen*>(screen)) return "LastScreen";
+    if (dynamic_cast<Sushi_Level1*>(screen)) return "Sushi_Level1";
     return "other";
 }
 

@@ -1,0 +1,272 @@
+// LevelScreen.h: the frame every cooking step and plating screen stands on, and the manual for
+// writing one.
+//
+// WHAT THE BASE DOES. Creation (init), in this order: touch listener; banner (showAd or hideAd,
+// AdManage), the banner strip MyAds at z 105 tag 500, loadAdmob where the row says; design
+// scales; background and table; seven hand hints (z 16, hidden); addMenuItem() (the five-button
+// menu at menuZ, and on a dish's first step the ingredient note); addSprites(); SoundChecking();
+// TouchStatus(false); the start of the step (by the row: nothing, DelayTask(storyTask) for the
+// story board, or ToolEntry in the next frame); checkSchedule every frame; key listener. The menu
+// (Menu slides Home and Sound out, Sound, Home to the dish selection, More games, Next), the
+// exit pop-up on a key release while the menu is enabled, and the pop-up hand-shake are all here.
+//
+// A NEW SCREEN, step by step.
+//  1. Its row: add (or find) the class name in LevelTable.cpp. Banner, advert load, start mode,
+//     story card and z, check variant, Next code and target and the small differences are data.
+//  2. The class:
+//       class Sushi_Level2 : public LevelScreen {
+//       public:
+//           static engine::Scene* createScene() { return sceneWith<Sushi_Level2>(); }
+//           static Sushi_Level2* create() { return makeZeroFilled<Sushi_Level2>(); }
+//           Sushi_Level2() : LevelScreen("Sushi_Level2") {}   // the row's name
+//       protected:
+//           void addSprites() override;          // own sprites (factory results checked)
+//           void ToolEntry() override;           // stepCounter += 1, bring the phase in
+//           void HandIndication() override;      // LevelScreen::HandIndication(), then hint/arming
+//           void DelayTask(int code) override;   // own codes; LevelScreen::DelayTask(code) else
+//           void DelaySound(int code) override;  // own codes; LevelScreen::DelaySound(code) else
+//           void touchBegan() override; void touchMoved() override; void touchEnded() override;
+//       };
+//     and a one-line ScreenManager operation: openLevel(&Sushi_Level2::createScene, 0.5f).
+//  3. Touch: the base stores the first touch of each event in touchLocation (world = layer
+//     space) and touchLocationInNode, then calls touchBegan/Moved/Ended. The default touchEnded
+//     writes the two debug lines ("Move: ...", "temploc loc: ...").
+//  4. Chains: timed behaviour is an action sequence ending in a member callback, e.g.
+//       tool->runAction(Sequence::create(MoveTo::create(0.7f, home), call(&LevelScreen::HandIndication)));
+//     call(member, args...) is a CallFunc bound to this screen that does nothing once the
+//     screen has asked for a scene change. End a phase with call(&LevelScreen::ToolEntry) (or
+//     toolEntryNextFrame()); never call ToolEntry from a screen that may be leaving.
+//
+// HELPERS.
+//  - Drag (tool dragged onto a hidden target): enterTool() for the entry move (tagged, so a pick
+//    stops it; arm = true gives tag 10 as it starts); pickUp(tool) in touchBegan (box contains
+//    the finger and tag 10: ToolTapCommon); follow(tool) and meets(tool, target) in touchMoved;
+//    takeHit(tool) on a hit (tag 9, hint hidden, toolPicked 0, touch off); sendHome(tool, home)
+//    in touchEnded (0.5 s back, HandIndication; only while a tool is held). makeDropTarget()
+//    makes the never-seen "web_close.png" target at z -10. nodeTimerExpired(node, t) is the
+//    throttle of a node that carries no other action.
+//  - Knife: derive from KnifeScreen (KnifeScreen.h) instead; its table holds the nine screens.
+//  - Hints: ArrowMove(sprite, point, rotation, type), HandIndication(), ToolTapCommon() (the
+//    drop hint point comes from dropHintPoint()); handHints[1] is the one hint in use.
+//  - Celebrations: DelayParticle(kind, node, point) for kinds 0 (where the row has it), 1, 2, 4;
+//    onFeedBackSound(); shortReveal(delay) and DelayTask(15), the finish sequence.
+//  - Sounds: playEffect(file, loop); DelaySound(99) stops all effects; soapSound(1) the rub.
+//
+// GUARANTEES (the mends the base carries):
+//  - While a pop-up opened by the screen is open (story board, exit pop-up, more-games list,
+//    video offer: openPopup / openMoreGames), TouchStatus(true) is held back; the close (RingIndex
+//    20 in checkSchedule) switches touch and menu on. A pop-up that cannot be built leaves the
+//    screen as if it had opened and closed at once.
+//  - Once the screen has asked for a scene change (Home, Next_Wait, handOver, or any change the
+//    director has under way away from this scene), Next_Wait, ToolEntry callbacks and
+//    TouchStatus(true) do nothing.
+//  - A tool picked during its entry move stops that move (pickUp).
+//
+// TESTING a screen: tests/game/level_fixture.h opens it through ScreenManager (or its builder),
+// steps the harness, taps and drags at design points (a 768x1024 harness makes them world
+// points) and reads the members through the public accessors below. Engine thread only.
+#pragma once
+
+#include "courses/level/LevelTable.h"
+#include "shell/Design.h"
+#include "shell/Factory.h"
+
+#include <engine/actions.h>
+#include <engine/input.h>
+#include <engine/menu.h>
+#include <engine/node.h>
+#include <engine/sprite.h>
+
+#include <optional>
+#include <vector>
+
+class LevelScreen : public engine::Layer {
+public:
+    // Tool tags (Part of the shared convention): may be used now / in use or spent.
+    static constexpr int kArmed = 10;
+    static constexpr int kSpent = 9;
+    static constexpr int kEntryMoveTag = 7001;  // action tag of a tool's entry move
+
+    ~LevelScreen() override;
+    bool init() override;
+
+    // --- the frame's operations (all of them engine thread only) ------------------------------
+    void addMenuItem();
+    void SoundChecking();
+    // Switches touch listener and menu together. On: held back while a pop-up is open, and
+    // ignored once the screen is leaving.
+    void TouchStatus(bool on);
+    virtual void checkSchedule();
+    void onMenu(engine::Ref* sender);
+    void enableMenu();
+    void onSound(engine::Ref* sender);
+    void onHome(engine::Ref* sender);
+    void onMoreGame(engine::Ref* sender);
+    void onNextLevel(engine::Ref* sender);
+    // nextCode calls the row's ScreenManager operation; other codes go to otherNextWait.
+    void Next_Wait(int code);
+    void onKeyReleased(engine::KeyCode key, engine::Event* event);
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event);
+
+    // Screen content (overridden by the screens).
+    virtual void addSprites() {}
+    virtual void ToolEntry() {}
+    // Delay 0.3 s then TouchStatus(true). Overrides call this first, then point or arm.
+    virtual void HandIndication();
+    // The story board (row.storyTask) and 15, the finish sequence.
+    virtual void DelayTask(int code);
+    // 99: all effects stop.
+    virtual void DelaySound(int code);
+    // Kinds 0 (row.blueBurst), 1, 2, 4; others nothing.
+    virtual void DelayParticle(int kind, engine::Node* node, engine::Vec2 point);
+    void ArrowMove(engine::Sprite* sprite, engine::Vec2 point, int rotation, int type);
+    void ToolTapCommon();
+    void onFeedBackSound();
+    // soundLock = 1; code 1 plays the row's rub sound; soundLock = 0 after row.rubLock seconds.
+    void soapSound(int code);
+    void changeSoundVarValue();
+    void changeTaskNumber(int n) { taskNumber = n; }
+
+    // The praise clips, by random number modulo 9.
+    static const char* praiseClip(uint32_t random);
+
+    // --- for tests and tools ------------------------------------------------------------------
+    const LevelRow& row() const { return *row_; }
+    bool isTouchOn() const;
+    bool isPopupOpen() const { return popupOpen; }
+    // The screen has asked for a scene change (or one away from it is under way).
+    bool isLeaving() const;
+    engine::Menu* getMenu() const { return menu; }
+    engine::MenuItemImage* getMenuButton() const { return menuButton; }
+    engine::MenuItemImage* getSoundButton() const { return soundButton; }
+    engine::MenuItemImage* getHomeButton() const { return homeButton; }
+    engine::MenuItemImage* getMoreAppsButton() const { return moreAppsButton; }
+    engine::MenuItemImage* getNextButton() const { return nextButton; }
+    engine::Sprite* getBackground() const { return background; }
+    engine::Sprite* getTableTop() const { return tableTop; }
+    engine::Sprite* getHandHint(int i) const { return i >= 0 && i < 7 ? handHints[i] : nullptr; }
+    float scaleX() const { return designScaleX; }
+    float scaleY() const { return designScaleY; }
+    float scaleMin() const { return designScaleMin; }
+    float scaleAverage() const { return designScaleAverage; }
+    int getStepCounter() const { return stepCounter; }
+    int getSubStepCounter() const { return subStepCounter; }
+    int getToolPicked() const { return toolPicked; }
+    int getActiveIndex() const { return activeIndex; }
+    int getTouchEndCount() const { return touchEndCount; }
+    int getTaskNumber() const { return taskNumber; }
+    int getSoundLock() const { return soundLock; }
+
+protected:
+    // name: the screen's class name, the key of its row. An unknown name fails creation.
+    explicit LevelScreen(const char* name);
+
+    // Touch hooks, after the common start stored touchLocation and touchLocationInNode.
+    virtual void touchBegan() {}
+    virtual void touchMoved() {}
+    virtual void touchEnded();
+    // Next_Wait codes other than the row's; nothing by default.
+    virtual void otherNextWait(int) {}
+    // Widgets of the screen's own that TouchStatus switches too (plating screens, food shelf).
+    virtual void switchOwnWidgets(bool) {}
+    // Where ToolTapCommon points the hint; none: it only hides the hint.
+    virtual std::optional<engine::Vec2> dropHintPoint() const { return std::nullopt; }
+
+    // --- helpers --------------------------------------------------------------------------------
+    // A CallFunc on a member of this screen that does nothing once the screen is leaving.
+    template <class C, class... Params, class... Args>
+    engine::CallFunc* call(void (C::*member)(Params...), Args... args) {
+        C* self = static_cast<C*>(this);
+        return engine::CallFunc::create([self, member, args...] {
+            if (!self->isLeaving()) (self->*member)(args...);
+        });
+    }
+    // Runs ToolEntry in the next frame (a one-step sequence on the layer).
+    void toolEntryNextFrame();
+    void playEffect(const char* file, bool loop = false);
+    // A sprite at (x·X, y·M), scale M, added at z; null (and nothing added) if it cannot be made.
+    engine::Sprite* addGameSprite(const char* file, float x, float y, int z = 0, engine::Node* parent = nullptr);
+    // Centre of a node in its own space.
+    static engine::Vec2 centreOf(const engine::Node* node);
+    // Design point (x·X, y·M) of the gameplay sprites.
+    engine::Vec2 at(float x, float y) const { return {x * designScaleX, y * designScaleMin}; }
+
+    // Pop-ups. Touch and menu off, the kind stored, the pop-up added; the pop-up-open flag set.
+    void openPopup(int alertKind, int z);
+    void openMoreGames();
+    void openStoryBoard();
+
+    // Scene changes asked by the screen: every one marks the screen as leaving.
+    void leaveWith(void (*operation)());
+    // Replaces the running scene with the builder's scene under a move-in of 0 s, no purge.
+    void handOver(engine::Scene* (*builder)());
+
+    // Drag.
+    // Moves the tool to home in `seconds` (then the optional steps, then HandIndication); arm:
+    // tag 10 as the move starts.
+    void enterTool(engine::Node* tool, engine::Vec2 home, float seconds, bool arm,
+                   engine::FiniteTimeAction* before = nullptr);
+    // Touch began: box contains touchLocation and tag == armedTag → stops its entry move,
+    // ToolTapCommon(); true.
+    bool pickUp(engine::Node* tool, int armedTag = kArmed);
+    // Touch moved: the tool's centre follows the finger.
+    void follow(engine::Node* tool) { tool->setPosition(touchLocation); }
+    // The boxes meet (overlap or share an edge) and the tool carries the tag.
+    static bool meets(const engine::Node* tool, const engine::Node* target, int tag = kArmed);
+    // A hit: tag usedTag, hint hidden, toolPicked 0, touch off.
+    void takeHit(engine::Node* tool, int usedTag = kSpent);
+    // Touch ended with a tool held: toolPicked 0, touch off, hint hidden, DelaySound(99), the
+    // optional sound, back home in 0.5 s, the optional step, HandIndication. False when no tool
+    // is held (nothing done).
+    bool sendHome(engine::Node* tool, engine::Vec2 home, engine::FiniteTimeAction* between = nullptr,
+                  const char* sound = nullptr);
+    // A "web_close.png" drop target at (x·X, y·M), scale M, z -10 (under the background).
+    engine::Sprite* makeDropTarget(float x, float y);
+    // Node timer: when the node has no running actions, runs a delay of `seconds` on it and
+    // answers true; otherwise false.
+    static bool nodeTimerExpired(engine::Node* node, float seconds);
+
+    // Next reveals. Short: optional delay, ribbons, Next with sparkle, touch on.
+    void shortReveal(float delay);
+
+    // --- members shared by every level screen -----------------------------------------------------
+    engine::Size visibleSize;
+    engine::Vec2 visibleOrigin;
+    float designScaleX, designScaleY, designScaleMin, designScaleAverage;
+    bool isMenuOpen;
+    bool isFirstPopupClosed;
+    int activeIndex;
+    int taskNumber;
+    int touchEndCount;
+    int stepCounter;
+    int subStepCounter;
+    int toolPicked;
+    int soundLock;
+    engine::Vec2 touchLocation;
+    engine::Vec2 touchLocationInNode;
+    engine::Sprite* background;
+    engine::Sprite* tableTop;
+    engine::Sprite* handHints[7];
+    engine::Menu* menu;
+    engine::MenuItemImage* menuButton;
+    engine::MenuItemImage* soundButton;
+    engine::MenuItemImage* homeButton;
+    engine::MenuItemImage* moreAppsButton;
+    engine::MenuItemImage* nextButton;
+    engine::TouchAllAtOnceListener* touchListener;
+    engine::KeyListener* keyListener;
+
+private:
+    void addIngredientNote();
+    void setSoundPictures(const char* file);
+    void startStep();
+    void finishSequence();
+    void storeTouch(const std::vector<engine::Touch*>& touches);
+
+    const LevelRow* row_;
+    bool popupOpen;       // a pop-up the screen opened has not closed yet
+    bool touchHeldBack;   // a TouchStatus(true) came while it was open
+    bool sceneChangeAsked;
+};

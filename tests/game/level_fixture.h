@@ -1,0 +1,75 @@
+// What the level screen tests share: the screen fixture (768x1024, so design points are world
+// points; the Java side in a real JVM), stepping to a game time, finding the pop-ups a screen
+// holds, and test screens on the level frame that expose what the frame keeps protected.
+#pragma once
+
+#include "screen_fixture.h"
+
+#include "courses/level/KnifeScreen.h"
+#include "courses/level/LevelScreen.h"
+#include "shell/RingAlertExtra.h"
+
+#include <engine/director.h>
+
+namespace level_test {
+
+using namespace screen_test;
+
+constexpr double kFrame = 1.0 / 60;
+
+class LevelTest : public ScreenTest {
+protected:
+    void stepTo(double t) {
+        while (h().time() + kFrame / 2 < t) h().step();
+    }
+    // Steps until pred holds (at most `seconds`); the game time it first held, or -1.
+    template <class P>
+    double stepUntil(P pred, double seconds) {
+        for (double end = h().time() + seconds; h().time() < end; h().step())
+            if (pred()) return h().time();
+        return pred() ? h().time() : -1;
+    }
+    static int popupsOn(engine::Node* screen) {
+        int n = 0;
+        for (engine::Node* child : screen->getChildren()) n += dynamic_cast<RingAlertExtra*>(child) != nullptr;
+        return n;
+    }
+    // Runs the screen's scene as the first scene and steps one frame.
+    template <class T>
+    T* run() {
+        h().director().runWithScene(T::createScene());
+        h().step();
+        return runningScreen<T>();
+    }
+};
+
+// A level screen with a bare content, under a row's name: ToolEntry counts its calls; the frame's
+// protected helpers are reachable from tests.
+template <const char* Name>
+class TestLevel : public LevelScreen {
+public:
+    static engine::Scene* createScene() { return sceneWith<TestLevel>(); }
+    static TestLevel* create() { return makeZeroFilled<TestLevel>(); }
+    TestLevel() : LevelScreen(Name) {}
+
+    void ToolEntry() override { ++toolEntries; }
+    void DelayTask(int code) override {
+        tasks.push_back(code);
+        LevelScreen::DelayTask(code);
+    }
+    using LevelScreen::enterTool;
+    using LevelScreen::leaveWith;
+    using LevelScreen::makeDropTarget;
+    using LevelScreen::nodeTimerExpired;
+    using LevelScreen::openPopup;
+    using LevelScreen::sendHome;
+    using LevelScreen::call;
+
+    int toolEntries = 0;
+    std::vector<int> tasks;
+};
+
+inline constexpr char kAtOnceRow[] = "Sushi_Level3_1";   // plain check, starts at once
+inline constexpr char kStoryRow[] = "Sushi_Level2";      // story check, story board at creation
+
+}  // namespace level_test
