@@ -6,6 +6,7 @@
 //    other, together with the poster and the new-game icon as on a real first title: each frame is
 //    the director's frame plus glFinish, run back to back; counters give the longest and the mean.
 // A frame at 60 Hz has 16.7 ms.
+#include "courses/sushi/Sushi_Level1.h"
 #include "shell/GameConfig.h"
 #include "shell/GameState.h"
 #include "shell/LevelSelect.h"
@@ -159,6 +160,32 @@ BENCHMARK_TEMPLATE(BM_Create, LevelSelect::createScene)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Create, Sushi_Level1::createScene)
+    ->Name("SushiIngredientsCreation")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+// One iteration: the sushi ingredients screen from its creation through the note, the fly-in and
+// the reveal (8 s of game time); counters give the longest and the mean frame.
+void BM_SushiIngredientsRoute(benchmark::State& state) {
+    gameConfig.webService.clear();
+    double longest = 0, total = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        ScreenManager::onSushi_Level1();
+        for (const double end = gGameTime + 8; gGameTime < end; ++frames) {
+            const Clock::time_point start = Clock::now();
+            runFrame();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            longest = std::max(longest, ms);
+            total += ms;
+        }
+    }
+    state.counters["max_frame_ms"] = longest;
+    state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
+}
+BENCHMARK(BM_SushiIngredientsRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // One iteration: a new title, online, and its frames until the 16th more-games picture is in.
 // The first run of the process also pays for what a process does once (the first frame drawn,

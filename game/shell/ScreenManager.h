@@ -28,7 +28,7 @@ public:
     static void onLevelSelect();
     static void onLastScreen();
 
-    // Cooking steps and plating: indexScene = 1, purge, build, fade (Navigation's table).
+    // Cooking steps and plating: indexScene = 1, purge, build, fade (0.5 s for sushi and plating).
     // Operations whose screen is not in this build yet log that and leave the screen as it is.
     static void onSushi_Level1();
     static void onSushi_Level2();

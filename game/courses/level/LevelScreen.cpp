@@ -291,10 +291,7 @@ void LevelScreen::Next_Wait(int code) {
 
 void LevelScreen::TouchStatus(bool on) {
     if (on && isLeaving()) return;
-    if (on && popupOpen) {
-        touchHeldBack = true;  // the close gives touch back
-        return;
-    }
+    if (on && popupOpen) return;  // held back: the pop-up's close gives touch and menu back
     touchListener->setEnabled(on);
     if (menu) menu->setEnabled(on);
     switchOwnWidgets(on);
@@ -315,7 +312,6 @@ void LevelScreen::checkSchedule() {
     if (RingIndex != kPopupClosed) return;
     RingIndex = 0;
     popupOpen = false;
-    touchHeldBack = false;
     TouchStatus(true);
     const bool first = !isFirstPopupClosed;
     isFirstPopupClosed = true;

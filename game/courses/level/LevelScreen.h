@@ -52,9 +52,9 @@
 //    onFeedBackSound(); shortReveal(delay) and DelayTask(15), the finish sequence.
 //  - Sounds: playEffect(file, loop); DelaySound(99) stops all effects; soapSound(1) the rub.
 //
-// GUARANTEES (the mends the base carries):
+// GUARANTEES:
 //  - While a pop-up opened by the screen is open (story board, exit pop-up, more-games list,
-//    video offer: openPopup / openMoreGames), TouchStatus(true) is held back; the close (RingIndex
+//    video offer: openPopup(kind, z), openMoreGames()), TouchStatus(true) is held back; the close (RingIndex
 //    20 in checkSchedule) switches touch and menu on. A pop-up that cannot be built leaves the
 //    screen as if it had opened and closed at once.
 //  - Once the screen has asked for a scene change (Home, Next_Wait, handOver, or any change the
@@ -82,7 +82,7 @@
 
 class LevelScreen : public engine::Layer {
 public:
-    // Tool tags (Part of the shared convention): may be used now / in use or spent.
+    // Tool tags: may be used now / in use or spent.
     static constexpr int kArmed = 10;
     static constexpr int kSpent = 9;
     static constexpr int kEntryMoveTag = 7001;  // action tag of a tool's entry move
@@ -266,7 +266,6 @@ private:
     void storeTouch(const std::vector<engine::Touch*>& touches);
 
     const LevelRow* row_;
-    bool popupOpen;       // a pop-up the screen opened has not closed yet
-    bool touchHeldBack;   // a TouchStatus(true) came while it was open
+    bool popupOpen;  // a pop-up the screen opened has not closed yet
     bool sceneChangeAsked;
 };
