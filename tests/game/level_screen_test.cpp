@@ -5,6 +5,7 @@
 #include "level_fixture.h"
 
 #include "courses/sushi/Sushi_Level1.h"
+#include "shell/BuildConfig.h"
 
 #include <engine/audio.h>
 #include <engine/settings.h>
@@ -238,6 +239,34 @@ TEST_F(LevelScreenTest, TheFinishSequenceKeepsNextInertForOneAndAHalfSeconds) {
     tapAt(kNext);
     h().stepSeconds(0.5);
     EXPECT_EQ(countIn(testing::internal::GetCapturedStderr(), "Sushi_Level4 is not in this build yet"), 1);
+}
+
+TEST_F(LevelScreenTest, SoundSettingOnEntryAndFromTheButtonAndMoreGamesOffline) {
+    engine::Audio& audio = engine::Audio::getInstance();
+    engine::Settings& settings = engine::Settings::getInstance();
+    settings.setBool("isSound", false);
+    auto* screen = run<TestLevel<kAtOnceRow>>();
+    ASSERT_NE(screen, nullptr);
+    engine::TextureCache& cache = h().director().getTextureCache();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(audio.getEffectsVolume(), 0);
+    EXPECT_EQ(screen->getSoundButton()->getNormalImage()->getTexture(), cache.addImage("BT_Mute.png"));
+    screen->onSound(nullptr);
+    EXPECT_TRUE(settings.getBool("isSound"));
+    EXPECT_EQ(audio.getBackgroundMusicFile(), "bg_Velmoria.mp3");  // started: nothing was playing
+    EXPECT_EQ(audio.getEffectsVolume(), 1);
+    EXPECT_EQ(screen->getSoundButton()->getNormalImage()->getTexture(), cache.addImage("BT_Sound.png"));
+
+    auto* next = run<TestLevel<kAtOnceRow>>();
+    ASSERT_NE(next, nullptr);
+
+    // Offline: the developer page, and the screen stays as it was.
+    next->TouchStatus(true);
+    javaMethods();
+    next->onMoreGame(nullptr);
+    EXPECT_EQ(linksOpened(), std::vector<std::string>{developerPageLink});
+    EXPECT_TRUE(next->isTouchOn());
+    EXPECT_FALSE(next->isPopupOpen());
 }
 
 TEST(PraiseVoice, ARandomNumberModuloNinePicksTheClip) {
