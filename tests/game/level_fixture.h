@@ -58,6 +58,7 @@ public:
         LevelScreen::DelayTask(code);
     }
     using LevelScreen::enterTool;
+    using LevelScreen::handOver;
     using LevelScreen::leaveWith;
     using LevelScreen::makeDropTarget;
     using LevelScreen::nodeTimerExpired;

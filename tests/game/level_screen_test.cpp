@@ -206,6 +206,7 @@ TEST_F(LevelScreenTest, ALeavingScreenNeitherLeavesAgainNorStartsNorTakesTouch) 
     EXPECT_TRUE(screen->isLeaving());
     testing::internal::CaptureStderr();
     screen->Next_Wait(1);  // would open the rolling step
+    screen->handOver(&TestLevel<kAtOnceRow>::createScene);  // would replace the dish selection
     screen->TouchStatus(true);
     screen->runAction(engine::Sequence::create(screen->call(&LevelScreen::ToolEntry)));
     h().step(40);
@@ -214,6 +215,7 @@ TEST_F(LevelScreenTest, ALeavingScreenNeitherLeavesAgainNorStartsNorTakesTouch) 
     EXPECT_FALSE(screen->getMenu()->isEnabled());  // Home leaves the listener as it is
     EXPECT_EQ(screen->toolEntries, 1);
     EXPECT_NE(runningScreen<LevelSelect>(), nullptr);
+    EXPECT_EQ(scenes.back(), "LevelSelect");
 }
 
 TEST_F(LevelScreenTest, TheFinishSequenceKeepsNextInertForOneAndAHalfSeconds) {

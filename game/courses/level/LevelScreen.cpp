@@ -543,8 +543,9 @@ void LevelScreen::enterTool(Node* tool, Vec2 home, float seconds, bool arm, Fini
     tool->runAction(move);
 }
 
-bool LevelScreen::pickUp(Node* tool, int armedTag) {
-    if (!tool || tool->getTag() != armedTag || !tool->getBoundingBox().containsPoint(touchLocation)) return false;
+bool LevelScreen::pickUp(Node* tool, int armedTag, const Node* armedBy) {
+    if (!tool || (armedBy ? armedBy : tool)->getTag() != armedTag) return false;
+    if (!tool->getBoundingBox().containsPoint(touchLocation)) return false;
     tool->stopActionByTag(kEntryMoveTag);  // the finger takes it from here
     ToolTapCommon();
     return true;

@@ -40,7 +40,9 @@
 // HELPERS.
 //  - Drag (tool dragged onto a hidden target): enterTool() for the entry move (tagged, so a pick
 //    stops it; arm = true gives tag 10 as it starts); pickUp(tool) in touchBegan (box contains
-//    the finger and tag 10: ToolTapCommon); follow(tool) and meets(tool, target) in touchMoved;
+//    the finger and tag 10: ToolTapCommon; pickUp(piece, 0) for pieces armed by tag 0,
+//    pickUp(strip, 10, plate) for pieces armed by another node's tag; test both pieces of a pair
+//    without stopping, so the second is held); follow(tool) and meets(tool, target) in touchMoved;
 //    takeHit(tool) on a hit (tag 9, hint hidden, toolPicked 0, touch off); sendHome(tool, home)
 //    in touchEnded (0.5 s back, HandIndication; only while a tool is held). makeDropTarget()
 //    makes the never-seen "web_close.png" target at z -10. nodeTimerExpired(node, t) is the
@@ -208,9 +210,9 @@ protected:
     // tag 10 as the move starts.
     void enterTool(engine::Node* tool, engine::Vec2 home, float seconds, bool arm,
                    engine::FiniteTimeAction* before = nullptr);
-    // Touch began: box contains touchLocation and tag == armedTag → stops its entry move,
-    // ToolTapCommon(); true.
-    bool pickUp(engine::Node* tool, int armedTag = kArmed);
+    // Touch began: the tool's box contains touchLocation and armedBy's tag (the tool's own when
+    // null) is armedTag → stops the tool's entry move, ToolTapCommon(); true.
+    bool pickUp(engine::Node* tool, int armedTag = kArmed, const engine::Node* armedBy = nullptr);
     // Touch moved: the tool's centre follows the finger.
     void follow(engine::Node* tool) { tool->setPosition(touchLocation); }
     // The boxes meet (overlap or share an edge) and the tool carries the tag.
