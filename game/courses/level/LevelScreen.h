@@ -26,6 +26,9 @@
 //           void DelayTask(int code) override;   // own codes; LevelScreen::DelayTask(code) else
 //           void DelaySound(int code) override;  // own codes; LevelScreen::DelaySound(code) else
 //           void touchBegan() override; void touchMoved() override; void touchEnded() override;
+//           void otherNextWait(int code) override;  // codes besides the row's Next, e.g. a
+//                                                   // hand-over: handOver(&Next::createScene)
+//           std::optional<engine::Vec2> dropHintPoint() const override;  // ToolTapCommon's hint
 //       };
 //     and a one-line ScreenManager operation: openLevel(&Sushi_Level2::createScene, 0.5f).
 //  3. Touch: the base stores the first touch of each event in touchLocation (world = layer
@@ -56,8 +59,8 @@
 //
 // GUARANTEES:
 //  - While a pop-up opened by the screen is open (story board, exit pop-up, more-games list,
-//    video offer: openPopup(kind, z), openMoreGames()), TouchStatus(true) is held back; the close (RingIndex
-//    20 in checkSchedule) switches touch and menu on. A pop-up that cannot be built leaves the
+//    video offer: openPopup(kind, z), openMoreGames()), TouchStatus(true) is held back; the
+//    close (RingIndex 20 in checkSchedule) switches touch and menu on. A pop-up that cannot be built leaves the
 //    screen as if it had opened and closed at once.
 //  - Once the screen has asked for a scene change (Home, Next_Wait, handOver, or any change the
 //    director has under way away from this scene), Next_Wait, ToolEntry callbacks and
