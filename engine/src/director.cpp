@@ -184,6 +184,7 @@ void Director::mainLoop(double dt) {
         renderer_->clear({0, 0, 0, 1});
         drawScene();
     }
+    textures_->uploadDecoded();  // pictures decoded meanwhile, so no later frame waits for them
     totalTime_ += dt;
     ++frames_;
     std::vector<std::function<void()>> end;

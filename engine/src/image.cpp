@@ -4,7 +4,13 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace engine {
 
@@ -30,10 +36,8 @@ bool Image::init(const std::string& path) {
 }
 
 bool Image::init(const uint8_t* data, size_t size) {
-    if (!data || size == 0) return false;
-    if (isPNG(data, size)) return decodePNG(data, size);
-    if (isJPEG(data, size)) return decodeJPEG(data, size);
-    return false;
+    PixelBuffer px;
+    return decodePicture(data, size, px) && init(std::move(px));
 }
 
 bool Image::init(int width, int height, const uint8_t* rgba) {
@@ -52,7 +56,11 @@ bool Image::init(int width, int height, std::vector<uint8_t>&& rgba) {
     return true;
 }
 
-bool Image::decodePNG(const uint8_t* data, size_t size) {
+// --- any thread -------------------------------------------------------------------------------
+
+namespace {
+
+bool decodePNG(const uint8_t* data, size_t size, PixelBuffer& out) {
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
@@ -67,13 +75,13 @@ bool Image::decodePNG(const uint8_t* data, size_t size) {
         png_image_free(&img);
         return false;
     }
-    width_ = int(img.width);
-    height_ = int(img.height);
-    pixels_ = std::move(pixels);
+    out.width = int(img.width);
+    out.height = int(img.height);
+    out.rgba = std::move(pixels);
     return true;
 }
 
-bool Image::decodeJPEG(const uint8_t* data, size_t size) {
+bool decodeJPEG(const uint8_t* data, size_t size, PixelBuffer& out) {
     tjhandle tj = tjInitDecompress();
     if (!tj) return false;
     int w = 0, h = 0, subsamp = 0, colorspace = 0;
@@ -87,11 +95,133 @@ bool Image::decodeJPEG(const uint8_t* data, size_t size) {
     }
     tjDestroy(tj);
     if (!ok) return false;
-    width_ = w;
-    height_ = h;
-    pixels_ = std::move(pixels);
+    out.width = w;
+    out.height = h;
+    out.rgba = std::move(pixels);
     return true;
 }
+
+}  // namespace
+
+bool readPictureSize(const uint8_t* data, size_t size, int& width, int& height) {
+    if (!data || size == 0) return false;
+    if (isPNG(data, size)) {
+        png_image img;
+        std::memset(&img, 0, sizeof img);
+        img.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&img, data, size)) return false;
+        const png_uint_32 w = img.width, h = img.height;
+        png_image_free(&img);
+        if (!saneSize(w, h)) return false;
+        width = int(w);
+        height = int(h);
+        return true;
+    }
+    if (isJPEG(data, size)) {
+        tjhandle tj = tjInitDecompress();
+        if (!tj) return false;
+        int w = 0, h = 0, subsamp = 0, colorspace = 0;
+        const bool ok =
+            tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &w, &h, &subsamp, &colorspace) == 0 &&
+            saneSize(w, h);
+        tjDestroy(tj);
+        if (!ok) return false;
+        width = w;
+        height = h;
+        return true;
+    }
+    return false;
+}
+
+bool decodePicture(const uint8_t* data, size_t size, PixelBuffer& out) {
+    out = PixelBuffer{};
+    if (!data || size == 0) return false;
+    bool ok = isPNG(data, size) ? decodePNG(data, size, out) : isJPEG(data, size) && decodeJPEG(data, size, out);
+    if (!ok) {
+        out = PixelBuffer{};
+        return false;
+    }
+    out.opaque = allOpaque(out.rgba.data(), size_t(out.width) * size_t(out.height));
+    return true;
+}
+
+bool allOpaque(const uint8_t* rgba, size_t pixelCount) {
+    if (!rgba) return false;
+    // Eight pixels at a time: their alpha bytes ANDed together stay 255 only if all are.
+    size_t i = 0;
+    for (; i + 8 <= pixelCount; i += 8) {
+        uint64_t a, b, c, d;
+        std::memcpy(&a, rgba + i * 4, 8);
+        std::memcpy(&b, rgba + i * 4 + 8, 8);
+        std::memcpy(&c, rgba + i * 4 + 16, 8);
+        std::memcpy(&d, rgba + i * 4 + 24, 8);
+        // Bytes 3 and 7 of each word, wherever the machine puts them.
+        constexpr uint64_t kAlpha =
+            std::endian::native == std::endian::little ? 0xff000000ff000000ull : 0x000000ff000000ffull;
+        if ((a & b & c & d & kAlpha) != kAlpha) return false;
+    }
+    for (; i < pixelCount; ++i)
+        if (rgba[i * 4 + 3] != 255) return false;
+    return true;
+}
+
+namespace {
+
+// The picture workers. Threads start with the first job; at exit the queue is dropped and the
+// threads finish the job in hand and are joined.
+class PictureWorkers {
+public:
+    static PictureWorkers& instance() {
+        static PictureWorkers pool;
+        return pool;
+    }
+    void run(std::function<void()> job) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (threads_.empty()) {
+            const unsigned n = pictureWorkerCount();
+            for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
+        }
+        queue_.push_back(std::move(job));
+        wake_.notify_one();
+    }
+    ~PictureWorkers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+private:
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            std::function<void()> job = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;  // what it holds goes before the lock is taken again
+            lock.lock();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
+}  // namespace
+
+void runOnPictureWorker(std::function<void()> job) {
+    if (job) PictureWorkers::instance().run(std::move(job));
+}
+
+unsigned pictureWorkerCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 std::vector<uint8_t> Image::encodePNG() const {
     std::vector<uint8_t> out;

@@ -5,7 +5,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -14,36 +17,9 @@ namespace fs = std::filesystem;
 
 // --- Texture2D --------------------------------------------------------------------------------
 
-bool Texture2D::init(Image* image) {
-    return image && init(image->getData(), image->getWidth(), image->getHeight());
-}
+namespace {
 
-bool Texture2D::init(const uint8_t* rgba, int width, int height) {
-    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
-    width_ = width;
-    height_ = height;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    if (name == 0) return true;  // no GL context: a texture that only knows its size
-    name_ = name;
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return true;
-}
-
-Texture2D::~Texture2D() {
-    if (name_) {
-        GLuint name = name_;
-        glDeleteTextures(1, &name);
-    }
-}
-
-Texture2D* Texture2D::createPlaceholder() {
+std::vector<uint8_t> checkerPixels() {
     constexpr int n = kPlaceholderSide, cell = 8;
     std::vector<uint8_t> px(size_t(n) * n * 4);
     for (int y = 0; y < n; ++y)
@@ -55,7 +31,124 @@ Texture2D* Texture2D::createPlaceholder() {
             p[2] = magenta ? 255 : 0;
             p[3] = 255;
         }
-    return createWithData(px.data(), n, n);
+    return px;
+}
+
+bool saneSide(int w, int h) { return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide; }
+
+// One background decode: the worker fills `pixels` and sets `done`; the engine thread waits for
+// it. `abandoned` lets a job that has not started skip the work for a texture that went.
+struct DecodeJob {
+    std::vector<uint8_t> bytes;
+    std::atomic<bool> abandoned{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool ok = false;
+    PixelBuffer pixels;
+};
+
+}  // namespace
+
+struct Texture2D::Decode {
+    std::shared_ptr<DecodeJob> job;
+    std::function<void()> onFailed;
+};
+
+bool Texture2D::init(Image* image) {
+    return image && init(image->getData(), image->getWidth(), image->getHeight());
+}
+
+bool Texture2D::init(const uint8_t* rgba, int width, int height) {
+    if (!saneSide(width, height)) return false;
+    width_ = width;
+    height_ = height;
+    opaque_ = rgba && allOpaque(rgba, size_t(width) * size_t(height));
+    upload(rgba, width, height);
+    return true;
+}
+
+bool Texture2D::init(std::vector<uint8_t> bytes, int width, int height, std::function<void()> onFailed) {
+    if (!saneSide(width, height)) return false;
+    width_ = width;
+    height_ = height;
+    auto job = std::make_shared<DecodeJob>();
+    job->bytes = std::move(bytes);
+    decode_ = std::make_shared<Decode>();
+    decode_->job = job;
+    decode_->onFailed = std::move(onFailed);
+    runOnPictureWorker([job] {
+        PixelBuffer px;
+        const bool ok = !job->abandoned && decodePicture(job->bytes.data(), job->bytes.size(), px);
+        std::vector<uint8_t>().swap(job->bytes);
+        std::lock_guard<std::mutex> lock(job->mutex);
+        job->ok = ok;
+        job->pixels = std::move(px);
+        job->done = true;
+        job->finished.notify_all();
+    });
+    return true;
+}
+
+void Texture2D::upload(const uint8_t* rgba, int width, int height) {
+    if (name_ == 0) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        if (name == 0) return;  // no GL context: a texture that only knows its size
+        name_ = name;
+    }
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+void Texture2D::finishDecode(bool wait) {
+    if (!decode_) return;
+    DecodeJob& job = *decode_->job;
+    std::unique_lock<std::mutex> lock(job.mutex);
+    if (!job.done && !wait) return;
+    job.finished.wait(lock, [&job] { return job.done; });
+    PixelBuffer px = std::move(job.pixels);
+    const bool ok = job.ok && px.width == width_ && px.height == height_;
+    lock.unlock();
+    std::shared_ptr<Decode> decode = std::move(decode_);
+    if (ok) {
+        opaque_ = px.opaque;
+        upload(px.rgba.data(), px.width, px.height);
+        return;
+    }
+    // The checker, stretched over the size the header gave.
+    opaque_ = true;
+    const std::vector<uint8_t> checker = checkerPixels();
+    upload(checker.data(), kPlaceholderSide, kPlaceholderSide);
+    if (decode->onFailed) decode->onFailed();
+}
+
+uint32_t Texture2D::getName() {
+    finishDecode();
+    return name_;
+}
+
+bool Texture2D::isOpaque() {
+    finishDecode();
+    return opaque_;
+}
+
+Texture2D::~Texture2D() {
+    if (decode_) decode_->job->abandoned = true;
+    if (name_) {
+        GLuint name = name_;
+        glDeleteTextures(1, &name);
+    }
+}
+
+Texture2D* Texture2D::createPlaceholder() {
+    const std::vector<uint8_t> px = checkerPixels();
+    return createWithData(px.data(), kPlaceholderSide, kPlaceholderSide);
 }
 
 // --- TextureCache -----------------------------------------------------------------------------
@@ -75,7 +168,7 @@ constexpr auto kRacyWindow = std::chrono::seconds(2);
 
 }  // namespace
 
-TextureCache::TextureCache() = default;
+TextureCache::TextureCache() : logged_(std::make_shared<std::unordered_set<std::string>>()) {}
 TextureCache::~TextureCache() = default;
 
 Texture2D* TextureCache::addImage(const std::string& path) {
@@ -111,14 +204,18 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     fresh.mtime = mtime;
     fresh.contentHash = hash;
     fresh.verifiedAt = readAt;
-    RefPtr<Image> image(Image::createFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    if (image) fresh.texture = Texture2D::create(image.get());
+    int width = 0, height = 0;
+    const bool header = readPictureSize(bytes.data(), bytes.size(), width, height);
+    auto report = [logged = logged_, full, path, exists] {
+        if (logged->insert(full).second)
+            log("Picture \"%s\" %s; drawing a placeholder", path.c_str(),
+                exists ? "is not a valid PNG or JPEG picture" : "is missing");
+    };
+    if (header) fresh.texture = Texture2D::createDecoding(std::move(bytes), width, height, report);
     if (!fresh.texture) {
         fresh.missing = true;
         fresh.texture = Texture2D::createPlaceholder();
-        if (logged_.insert(full).second)
-            log("Picture \"%s\" %s; drawing a placeholder", path.c_str(),
-                exists ? "is not a valid PNG or JPEG picture" : "is missing");
+        report();
     }
     Entry& slot = entries_[full];
     slot = std::move(fresh);
@@ -140,5 +237,10 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::removeAllTextures() { entries_.clear(); }
+
+void TextureCache::uploadDecoded() {
+    for (auto& kv : entries_)
+        if (kv.second.texture->isDecoding()) kv.second.texture->finishDecode(false);
+}
 
 }  // namespace engine

@@ -96,7 +96,7 @@ void NewGameIcon::loadDataWithRapidJson(const HttpResponse& response) {
 
 void NewGameIcon::getProfilePictureFromServer(const std::string& url) {
     log("%s", url.c_str());
-    request = HttpClient::getInstance()->get(url, "", [this](const HttpResponse& r) { onNewGameIconLoaded(r); });
+    request = requestPicture(url, [this](const HttpResponse& r) { onNewGameIconLoaded(r); });
 }
 
 void NewGameIcon::onNewGameIconLoaded(const HttpResponse& response) {

@@ -229,7 +229,7 @@ void RingAlert::loadDataWithRapidJson(const HttpResponse& response) {
 
 void RingAlert::getProfilePictureFromServer(const std::string& url) {
     log("%s", url.c_str());
-    request = HttpClient::getInstance()->get(url, "", [this](const HttpResponse& r) { onPosterPictureLoaded(r); });
+    request = requestPicture(url, [this](const HttpResponse& r) { onPosterPictureLoaded(r); });
 }
 
 void RingAlert::onPosterPictureLoaded(const HttpResponse& response) {

@@ -271,7 +271,7 @@ void RingAlert_MoreGame::loadDataWithRapidJson(const HttpResponse& response) {
 
 void RingAlert_MoreGame::getProfilePictureFromServer(const std::string& url) {
     log("%s", url.c_str());
-    request = HttpClient::getInstance()->get(url, "", [this](const HttpResponse& r) { onGameIconLoaded(r); });
+    request = requestPicture(url, [this](const HttpResponse& r) { onGameIconLoaded(r); });
 }
 
 void RingAlert_MoreGame::onGameIconLoaded(const HttpResponse& response) {

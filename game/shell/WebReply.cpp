@@ -213,11 +213,14 @@ void logFailedRequest(const engine::HttpResponse& response) {
     engine::log("onHttpRequestCompleted - Error buffer: %s", response.errorBuffer.c_str());
 }
 
+engine::HttpRequest* requestPicture(const std::string& url, engine::HttpCompletion done) {
+    return engine::HttpClient::getInstance()->getPicture(url, "", kMaxWebPictureSide, std::move(done));
+}
+
 engine::Texture2D* pictureTexture(const engine::HttpResponse& response) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(response.data.data());
-    engine::Image* image = engine::Image::createFromBytes(bytes, response.data.size());
-    engine::Texture2D* texture = image ? engine::Texture2D::create(image) : nullptr;
-    if (!texture) engine::log("web picture %s: not a picture (%zu bytes)", response.url.c_str(), response.data.size());
+    if (!response.succeeded || !response.picture) return nullptr;
+    engine::Texture2D* texture = engine::Texture2D::create(response.picture.get());
+    if (!texture) engine::log("web picture %s: no texture for it", response.url.c_str());
     return texture;
 }
 

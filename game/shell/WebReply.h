@@ -10,8 +10,12 @@
 // gives up as it does then, and uses nothing of it. A reply of fewer than kMinReplyBytes bytes
 // counts as no reply; the readers do not test that (the callers handle it first).
 //
-// Pictures. pictureTexture() decodes a picture reply (PNG or JPEG) into a texture; a body that is
-// not a picture is logged once and gives null, which the callers treat as a failed request.
+// Pictures. requestPicture() asks for a picture (PNG or JPEG) with the HTTP client's picture
+// request: the body is decoded off the engine thread, and a body that is no picture, does not
+// decode, or is larger than kMaxWebPictureSide pixels on either side (read from its header,
+// before any pixel is decoded) ends as a failed request, logged once. No slot shows more: the
+// poster, the largest, fills at most the screen. pictureTexture() makes the texture of a picture
+// reply that succeeded (null for any other, which the callers treat as a failed request).
 // fitPicture() shows a downloaded picture in a sprite's place: the whole picture, stretched to the
 // sprite's size as it is (the size of the placeholder picture it was made with).
 //
@@ -30,6 +34,7 @@
 inline constexpr size_t kMaxReplyBytes = 256 * 1024;
 inline constexpr int kMaxReplyDepth = 16;
 inline constexpr size_t kMinReplyBytes = 3;
+inline constexpr int kMaxWebPictureSide = 2048;
 
 // One element of "banner<turn>": the picture for this device's orientation and the store link.
 struct PosterSlot {
@@ -66,7 +71,10 @@ std::string writeReplyFile(const std::string& name, const engine::HttpResponse& 
 // The three debug lines of a failed request: its code, "Response failed", its error text.
 void logFailedRequest(const engine::HttpResponse& response);
 
-// The picture in a successful picture reply as a new texture (autoreleased), or null.
+// A GET for a picture of at most kMaxWebPictureSide pixels a side, tag "" (above).
+engine::HttpRequest* requestPicture(const std::string& url, engine::HttpCompletion done);
+
+// The picture of a successful reply to requestPicture() as a new texture (autoreleased), or null.
 engine::Texture2D* pictureTexture(const engine::HttpResponse& response);
 
 // The sprite draws the whole texture at its present content size.

@@ -3,7 +3,8 @@
 // The host owns time: it calls mainLoop(dt) once a frame with the seconds that passed (exactly
 // the animation interval when headless). One frame is, in order: work posted from other
 // threads, scheduler callbacks, action steps, the scene-change transition, drawing, then the
-// frame end (pending render-texture saves, settings flush, autorelease pool drain).
+// frame end (cached pictures decoded in the background meanwhile are uploaded, pending
+// render-texture saves, settings flush, autorelease pool drain).
 //
 // Scene changes: replaceScene() with no transition swaps at the start of the next frame; with a
 // fade or a move-in, the new scene enters at once and both are drawn for the transition's

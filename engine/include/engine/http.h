@@ -28,6 +28,14 @@
 //     ...
 //     ~Poster() { if (request_) request_->cancel(); }
 //
+// Pictures: getPicture() is a GET for a PNG or JPEG. Once its transfer has succeeded, the body is
+// decoded on a picture worker (image.h), not on the engine thread, and the completion finds the
+// picture in `picture`. Its header is read first: a body that is no PNG or JPEG, or whose header
+// gives a picture wider or taller than the request's maxSide pixels, fails without a pixel of
+// it being decoded, and so does a body that does not decode. Such a request ends as a failed
+// one (`succeeded` false, `errorBuffer` says why, `data` still holds the body), with one log line
+// naming the URL. Cancelling works as for any request, also while the picture is decoded.
+//
 // Shutdown: HttpClient::destroyInstance(), also run by Director::destroyInstance(), stops the
 // network thread at once (a transfer in flight is aborted), and no completion is called after
 // it. A later getInstance() makes a fresh client for the director of that moment.
@@ -36,6 +44,7 @@
 #pragma once
 
 #include <engine/base.h>
+#include <engine/image.h>
 
 #include <atomic>
 #include <cstddef>
@@ -57,6 +66,7 @@ struct HttpResponse {
     std::vector<char> data;
     std::string tag;
     std::string url;
+    RefPtr<Image> picture;  // a succeeded getPicture(): the decoded body; null otherwise
 };
 
 using HttpCompletion = std::function<void(const HttpResponse&)>;
@@ -93,6 +103,8 @@ public:
 
     // Queues a GET. The handle is autoreleased: keep a RefPtr to cancel later.
     HttpRequest* get(const std::string& url, const std::string& tag, HttpCompletion done);
+    // Queues a GET for a picture of at most maxSide x maxSide pixels (above).
+    HttpRequest* getPicture(const std::string& url, const std::string& tag, int maxSide, HttpCompletion done);
 
     // Seconds; a value of 0 or below restores the default.
     void setTimeouts(double connectSeconds, double totalSeconds);
@@ -113,17 +125,21 @@ private:
     struct Pending {
         uint64_t id;
         HttpCompletion done;
+        bool picture = false;
     };
+    struct Pictures;
     HttpClient();
     friend class HttpRequest;
+    HttpRequest* submit(const std::string& url, const std::string& tag, HttpCompletion done, int pictureSide);
     void forget(uint64_t id);
-    void deliver(uint64_t id, HttpResponse response);
+    void deliver(uint64_t id, HttpResponse response, PixelBuffer pixels, bool refused);
 
     Director* director_;
     double connectTimeout_ = kDefaultConnectTimeout;
     double totalTimeout_ = kDefaultTotalTimeout;
     size_t bodyLimit_ = kDefaultBodyLimit;
     std::vector<Pending> pending_;  // requests whose completion is still to come
+    std::shared_ptr<Pictures> pictures_;  // shared with the threads that decode picture replies
     std::unique_ptr<HttpWorker> worker_;
 };
 

@@ -8,18 +8,33 @@
 //
 // File names go through the asset search path (files.h): a bare name is looked up in the asset
 // folders, absolute paths and paths into the writable folder are used as they are.
+//
+// Off the engine thread. An Image is a Ref, so it belongs to the engine thread; the functions
+// after it (readPictureSize, decodePicture, runOnPictureWorker) touch no Ref and no GL and may
+// be called from any thread. The picture workers are a pool of one thread per core, started on
+// first use: the texture cache decodes files there (texture.h) and the HTTP client decodes
+// picture replies there (http.h), while the engine thread goes on building the scene.
 #pragma once
 
 #include <engine/base.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
 
 inline constexpr int kMaxImageSide = 8192;
+
+// Decoded pixels outside any Ref: RGBA8, straight alpha, top row first.
+struct PixelBuffer {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    bool opaque = false;  // every alpha is 255
+};
 
 class Image : public Ref {
 public:
@@ -37,6 +52,8 @@ public:
     // Takes over width*height RGBA8 pixels, top row first, without copying them (false when the
     // size is not sane or the buffer is not exactly that size).
     bool init(int width, int height, std::vector<uint8_t>&& rgba);
+    // Takes over decoded pixels (false when they are not a sane picture).
+    bool init(PixelBuffer&& pixels) { return init(pixels.width, pixels.height, std::move(pixels.rgba)); }
 
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
@@ -50,11 +67,26 @@ public:
     std::vector<uint8_t> encodeJPEG(int quality = 90) const;
 
 private:
-    bool decodePNG(const uint8_t* data, size_t size);
-    bool decodeJPEG(const uint8_t* data, size_t size);
-
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;
 };
+
+// The size a PNG or JPEG declares in its header, read without decoding a pixel. False when the
+// bytes do not start as a PNG or JPEG or the size is not within kMaxImageSide. A picture whose
+// header reads may still fail to decode (a damaged or truncated body).
+bool readPictureSize(const uint8_t* data, size_t size, int& width, int& height);
+
+// Decodes a whole PNG or JPEG (what Image::init does), on any thread; also tells whether every
+// pixel is opaque. False, with out left empty, when the bytes are no valid picture.
+bool decodePicture(const uint8_t* data, size_t size, PixelBuffer& out);
+
+// True when every alpha byte of width*height RGBA8 pixels is 255.
+bool allOpaque(const uint8_t* rgba, size_t pixelCount);
+
+// Runs job on a picture worker, in submission order as workers become free. Jobs still queued
+// when the process exits are dropped. The job must touch no Ref and no GL.
+void runOnPictureWorker(std::function<void()> job);
+// Threads of the pool: the machine's cores (at least 1).
+unsigned pictureWorkerCount();
 
 }  // namespace engine

@@ -4,13 +4,29 @@
 // and edges clamped. Its content size in points equals its size in pixels. Creating a texture
 // needs a current GL context to be drawable; without one it still knows its size.
 //
+// A texture knows whether every pixel of it is opaque (alpha 255); the renderer then draws it
+// without blending where that gives the same pixels (renderer.h).
+//
+// Decoding in the background. A texture made with createDecoding() knows its size at once (from
+// the picture's header) while its pixels are decoded on a picture worker (image.h); the engine
+// thread uploads them the first time the texture's GL name or opacity is asked for (drawing asks
+// first), waiting for the decode if it is still running, so a sprite is never drawn blank.
+// finishDecode(false) uploads a decode that has completed without waiting; the cache does that
+// for its textures at every frame end (Director). A picture whose header reads but whose body
+// fails to decode keeps the size its header gave, which game code may already have used for
+// content sizes and boxes, and shows the placeholder checker stretched over it; its failure is
+// reported once, when it is found (on the engine thread).
+//
 // The TextureCache maps picture paths to textures:
 //  - addImage(path) returns the cached texture, unless the file changed on disk since it was
 //    loaded (size or modification time differ, or for a file written moments before it was
 //    cached, its bytes differ): then it is loaded again, so a rewritten picture is never served
-//    stale. Sprites that hold the old texture keep it.
-//  - A missing or undecodable picture gives a placeholder texture (a 64x64 magenta-and-black
-//    checker) and one log line per path, never null. Once the file appears it is loaded.
+//    stale. Sprites that hold the old texture keep it. The file is read and its header checked
+//    on the engine thread; its pixels are decoded in the background as above.
+//  - A missing picture, or bytes that are no PNG or JPEG header, give a placeholder texture (a
+//    64x64 magenta-and-black checker) at once. A body that fails to decode behind a good header
+//    gives the stretched checker at the header's size when it is found. Either way one log line
+//    per path, never null. Once the file appears (or is rewritten) it is loaded.
 //  - addImage(image, key) makes a texture from an image and caches it under key, replacing what
 //    was there; addImage(key) then returns it.
 //  - removeUnusedTextures() drops every texture that nothing but the cache holds.
@@ -21,9 +37,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -41,21 +61,41 @@ public:
     }
     // The magenta-and-black checker shown for pictures that could not be loaded.
     static Texture2D* createPlaceholder();
+    // PNG or JPEG bytes whose header gave width x height (readPictureSize), decoded in the
+    // background (above). onFailed runs on the engine thread if the body does not decode.
+    static Texture2D* createDecoding(std::vector<uint8_t> bytes, int width, int height,
+                                     std::function<void()> onFailed = {}) {
+        return makeObject<Texture2D>(std::move(bytes), width, height, std::move(onFailed));
+    }
 
     bool init(Image* image);
     bool init(const uint8_t* rgba, int width, int height);
+    bool init(std::vector<uint8_t> bytes, int width, int height, std::function<void()> onFailed);
 
-    // GL texture name (0 when there was no GL context).
-    uint32_t getName() const { return name_; }
+    // GL texture name (0 when there was no GL context). Finishes a background decode first.
+    uint32_t getName();
+    // Every pixel has alpha 255. Finishes a background decode first.
+    bool isOpaque();
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     Size getContentSize() const { return {float(width_), float(height_)}; }
 
+    // Pixels still being decoded in the background (not yet uploaded).
+    bool isDecoding() const { return decode_ != nullptr; }
+    // Uploads the pixels of a background decode: with wait, once it is done; without, only if it
+    // is done already. Nothing for a texture that is not decoding.
+    void finishDecode(bool wait = true);
+
     ~Texture2D() override;
 
 private:
+    struct Decode;
+    void upload(const uint8_t* rgba, int width, int height);
+
     uint32_t name_ = 0;
     int width_ = 0, height_ = 0;
+    bool opaque_ = false;
+    std::shared_ptr<Decode> decode_;  // while decoding in the background
 };
 
 class TextureCache {
@@ -72,6 +112,8 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     size_t size() const { return entries_.size(); }
+    // Uploads the cached textures whose background decode has completed, without waiting.
+    void uploadDecoded();
 
 private:
     struct Entry {
@@ -86,7 +128,8 @@ private:
         std::filesystem::file_time_type verifiedAt{};
     };
     std::unordered_map<std::string, Entry> entries_;
-    std::unordered_set<std::string> logged_;
+    // Paths whose failure was logged; shared with the textures that report a failed decode later.
+    std::shared_ptr<std::unordered_set<std::string>> logged_;
 };
 
 }  // namespace engine
