@@ -64,12 +64,8 @@ GLuint compile(GLenum type, const char* src) {
     return s;
 }
 
-void applyBlend(BlendFunc b) {
-    if (b == BlendFunc::normal())
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    else
-        glBlendFunc(b.src, b.dst);
-}
+// Replaces what lies under it: drawn without blending when the fill savings are on.
+constexpr BlendFunc kReplace{GL_ONE, GL_ZERO};
 
 }  // namespace
 
@@ -163,8 +159,38 @@ void Renderer::setViewport(int widthPx, int heightPx, Size points) {
     projection_[3] = -1;
 }
 
+void Renderer::setFillOptimizations(bool on) {
+    flush();
+    optimizeFill_ = on;
+}
+
+void Renderer::applyBlend(BlendFunc b) {
+    const bool on = !(optimizeFill_ && b == kReplace);
+    if (on != blendEnabled_) {
+        if (on) glEnable(GL_BLEND);
+        else glDisable(GL_BLEND);
+        blendEnabled_ = on;
+    }
+    if (!on) return;
+    if (b == BlendFunc::normal())
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFunc(b.src, b.dst);
+}
+
+// The default blend of an opaque texture with opaque vertices gives src * 1 + dst * 0 in all
+// four channels: the same pixels as no blending.
+BlendFunc Renderer::effectiveBlend(BlendFunc blend, Texture2D* texture, const Vertex* vertices, size_t count) {
+    if (!optimizeFill_ || !(blend == BlendFunc::normal())) return blend;
+    if (texture && !texture->isOpaque()) return blend;
+    for (size_t i = 0; i < count; ++i)
+        if (vertices[i].color.a != 255) return blend;
+    return kReplace;
+}
+
 void Renderer::addQuad(const Quad& q, Texture2D* texture, BlendFunc blend, float globalZ) {
     uint32_t tex = texture && texture->getName() ? texture->getName() : whiteTexture_;
+    blend = effectiveBlend(blend, texture, &q.bl, 4);
     if (globalZ != globalZ) globalZ = 0;  // NaN would break the ordering
     const uint32_t clip = clipStack_.empty() ? 0 : clipStack_.back();
     if (commands_.empty()) {
@@ -194,6 +220,7 @@ void Renderer::addTriangles(const Vertex* vertices, size_t vertexCount, const ui
             return;
         }
     uint32_t tex = texture && texture->getName() ? texture->getName() : whiteTexture_;
+    blend = effectiveBlend(blend, texture, vertices, vertexCount);
     if (globalZ != globalZ) globalZ = 0;
     const uint32_t clip = clipStack_.empty() ? 0 : clipStack_.back();
     Command* last = commands_.empty() ? nullptr : &commands_.back();
@@ -319,11 +346,108 @@ void Renderer::sortByGlobalZ() {
     needsSort_ = false;
 }
 
+// Marks what a later quad drawn without blending covers whole (see renderer.h). Walks the queue
+// from the last item drawn to the first, keeping the largest such quads met so far (in pixels
+// whose centres they surely cover); an item whose pixels all lie under one of them is hidden.
+// True when anything was hidden.
+bool Renderer::hideCovered() {
+    struct Cover {
+        int x0, y0, x1, y1;  // pixel columns and rows, inclusive
+        long long area() const { return (long long)(x1 - x0 + 1) * (y1 - y0 + 1); }
+    };
+    constexpr size_t kCovers = 8;
+    Cover covers[kCovers];
+    size_t coverCount = 0;
+    const float sx = viewPoints_.width > 0 ? float(viewportW_) / viewPoints_.width : 1;
+    const float sy = viewPoints_.height > 0 ? float(viewportH_) / viewPoints_.height : 1;
+    auto clampPx = [](float v) { return std::clamp(v, -float(1 << 24), float(1 << 24)); };
+    // The rasteriser snaps vertices to a sub-pixel grid: boxes are widened (touched) or narrowed
+    // (covers) by more than its step.
+    constexpr float kSnap = 1.0f / 64;
+    // Pixels an item may touch: those whose centre (i + 0.5) lies within its box, edges included.
+    auto touched = [&](float x0, float y0, float x1, float y1, Cover& out) {
+        out = {int(clampPx(std::ceil(x0 * sx - kSnap - 0.5f))), int(clampPx(std::ceil(y0 * sy - kSnap - 0.5f))),
+               int(clampPx(std::floor(x1 * sx + kSnap - 0.5f))), int(clampPx(std::floor(y1 * sy + kSnap - 0.5f)))};
+    };
+    auto isCovered = [&](const Cover& t) {
+        for (size_t k = 0; k < coverCount; ++k) {
+            const Cover& c = covers[k];
+            if (t.x0 >= c.x0 && t.x1 <= c.x1 && t.y0 >= c.y0 && t.y1 <= c.y1) return true;
+        }
+        return false;
+    };
+    hiddenQuad_.assign(quads_.size(), 0);
+    bool any = false;
+    for (size_t ci = commands_.size(); ci-- > 0;) {
+        Command& c = commands_[ci];
+        if (c.mesh) {
+            float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+            for (uint32_t v = c.firstVertex, end = c.firstVertex + c.vertexCount; v < end; ++v) {
+                x0 = std::min(x0, meshVertices_[v].x);
+                x1 = std::max(x1, meshVertices_[v].x);
+                y0 = std::min(y0, meshVertices_[v].y);
+                y1 = std::max(y1, meshVertices_[v].y);
+            }
+            Cover t;
+            touched(x0, y0, x1, y1, t);
+            if (x0 <= x1 && y0 <= y1 && isCovered(t)) {
+                c.hidden = true;
+                any = true;
+                ++stats_.hiddenQuads;
+            }
+            continue;
+        }
+        const bool replaces = c.blend == kReplace;
+        for (uint32_t i = c.firstQuad + c.quadCount; i-- > c.firstQuad;) {
+            const Quad& q = quads_[i];
+            const float x0 = std::min(std::min(q.bl.x, q.br.x), std::min(q.tl.x, q.tr.x));
+            const float x1 = std::max(std::max(q.bl.x, q.br.x), std::max(q.tl.x, q.tr.x));
+            const float y0 = std::min(std::min(q.bl.y, q.br.y), std::min(q.tl.y, q.tr.y));
+            const float y1 = std::max(std::max(q.bl.y, q.br.y), std::max(q.tl.y, q.tr.y));
+            if (!(x0 <= x1 && y0 <= y1)) continue;  // NaN: left to the later checks
+            Cover t;
+            touched(x0, y0, x1, y1, t);
+            if (coverCount && isCovered(t)) {
+                hiddenQuad_[i] = 1;
+                any = true;
+                ++stats_.hiddenQuads;
+                continue;
+            }
+            // An axis-aligned quad that replaces what lies under it covers the pixels whose
+            // centres lie strictly inside it, cut to its clip.
+            const bool aligned = q.bl.x == q.tl.x && q.br.x == q.tr.x && q.bl.y == q.br.y && q.tl.y == q.tr.y;
+            if (!replaces || !aligned) continue;
+            Cover cover{int(clampPx(std::floor(x0 * sx + kSnap - 0.5f) + 1)),
+                        int(clampPx(std::floor(y0 * sy + kSnap - 0.5f) + 1)),
+                        int(clampPx(std::ceil(x1 * sx - kSnap - 0.5f) - 1)),
+                        int(clampPx(std::ceil(y1 * sy - kSnap - 0.5f) - 1))};
+            if (c.clip) {
+                const Rect& r = clipRects_[c.clip - 1];  // the scissor box, as applyClip sets it
+                cover.x0 = std::max(cover.x0, int(clampPx(std::round(r.minX() * sx))));
+                cover.y0 = std::max(cover.y0, int(clampPx(std::round(r.minY() * sy))));
+                cover.x1 = std::min(cover.x1, int(clampPx(std::round(r.maxX() * sx))) - 1);
+                cover.y1 = std::min(cover.y1, int(clampPx(std::round(r.maxY() * sy))) - 1);
+            }
+            if (cover.x1 < cover.x0 || cover.y1 < cover.y0) continue;
+            if (coverCount < kCovers) {
+                covers[coverCount++] = cover;
+            } else {
+                size_t smallest = 0;
+                for (size_t k = 1; k < kCovers; ++k)
+                    if (covers[k].area() < covers[smallest].area()) smallest = k;
+                if (covers[smallest].area() < cover.area()) covers[smallest] = cover;
+            }
+        }
+    }
+    return any;
+}
+
 // Moves quads into earlier runs of the same texture and blend where that cannot change a pixel:
 // a quad joins the latest run of its state unless a run queued after that one overlaps it.
 // Overlap is judged on a coarse grid of cells (each cell remembers the latest run drawn into
-// it), so it errs on the safe side. Quads wholly outside the target are dropped.
-void Renderer::regroup() {
+// it), so it errs on the safe side. Quads wholly outside the target are dropped, and so are the
+// items hideCovered() marked, when withHidden.
+void Renderer::regroup(bool withHidden) {
     constexpr float kCell = 16;
     constexpr uint32_t kCulled = ~0u;
     // Without a known target size nothing is dropped, and the grid spans a nominal screen.
@@ -341,6 +465,7 @@ void Renderer::regroup() {
     const float gx = float(gw - 1), gy = float(gh - 1);
     for (const Command& c : commands_) {
         if (c.mesh) {
+            if (withHidden && c.hidden) continue;
             // A triangle list keeps its place: it is a run of its own that later quads must not
             // be moved across where they overlap it.
             float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -363,6 +488,10 @@ void Renderer::regroup() {
         const StateKey key{c.texture, (c.blend.src & 0xffffu) << 16 | (c.blend.dst & 0xffffu), c.clip};
         uint32_t& last = lastBatchOfState_.try_emplace(key, kCulled).first->second;
         for (uint32_t i = c.firstQuad, end = c.firstQuad + c.quadCount; i < end; ++i) {
+            if (withHidden && hiddenQuad_[i]) {
+                quadBatch_[i] = kCulled;
+                continue;
+            }
             const Quad& q = quads_[i];
             float x0 = std::min(std::min(q.bl.x, q.br.x), std::min(q.tl.x, q.tr.x));
             float x1 = std::max(std::max(q.bl.x, q.br.x), std::max(q.tl.x, q.tr.x));
@@ -424,7 +553,8 @@ void Renderer::flush() {
         return;
     }
     if (needsSort_) sortByGlobalZ();
-    if (commands_.size() > 1) regroup();
+    const bool hidden = optimizeFill_ && hideCovered();
+    if (commands_.size() > 1 || hidden) regroup(hidden);
     if (commands_.empty()) {
         reset();
         return;
@@ -438,6 +568,7 @@ void Renderer::flush() {
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
+    blendEnabled_ = true;
     if (!meshVertices_.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(meshVertices_.size() * sizeof(Vertex)), meshVertices_.data(), GL_STREAM_DRAW);
@@ -476,6 +607,7 @@ void Renderer::flush() {
             clip = c.clip;
             applyClip(clip);
         }
+        if (!blendEnabled_) stats_.unblendedQuads += c.mesh ? 0 : c.quadCount;
         if (c.mesh) {
             if (bound != Bound::Mesh) {
                 glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
@@ -508,6 +640,10 @@ void Renderer::flush() {
         }
     }
     if (clip) glDisable(GL_SCISSOR_TEST);
+    if (!blendEnabled_) {
+        glEnable(GL_BLEND);
+        blendEnabled_ = true;
+    }
     stats_.quads += unsigned(quads_.size());
     reset();
 }
@@ -534,7 +670,8 @@ void Renderer::clear(Color4F c) {
     flush();
     if (!program_) return;
     glClearColor(c.r, c.g, c.b, c.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const bool depthStencil = !optimizeFill_ || usesDepthStencil_;
+    glClear(GL_COLOR_BUFFER_BIT | (depthStencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
 }
 
 }  // namespace engine

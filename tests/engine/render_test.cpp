@@ -243,6 +243,7 @@ TEST(Render, SetTextureResizesAndKeepRectDoesNot) {
 TEST(Render, LongRunsAreDrawnInSlices) {
     Harness h(64, 64);
     Renderer& r = h.director().getRenderer();
+    r.setFillOptimizations(false);  // every quad drawn, though most lie under later ones
     r.clear({0, 0, 0, 1});
     r.resetStats();
     const int n = 40000;

@@ -19,6 +19,18 @@
 // one state share a draw call. Clips (pushClip/popClip) are scissor rectangles recorded with
 // each queued item, so they hold after sorting by global z and inside render-texture passes.
 //
+// Fill savings (on unless setFillOptimizations(false); they never change a pixel):
+//  - A quad or triangle list whose texture is opaque throughout (texture.h; plain colour counts
+//    as opaque), with the default blend and every vertex alpha 255, is drawn without blending;
+//    so is anything with the blend {GL_ONE, GL_ZERO}, which replaces what lies under it anyway.
+//  - A quad or triangle list that lies wholly under an axis-aligned quad drawn without blending
+//    later in the same flush (under its pixels, within its clip) is not drawn: that quad replaces
+//    every pixel of it. Covered is judged on pixel centres, so it errs on the safe side.
+//  - clear() clears the depth and stencil buffers only while setUsesDepthStencil(true) says that
+//    something draws with them; nothing in the engine does so far. The buffers themselves stay
+//    as the GL context attributes ask (director.h).
+// With them off, everything is blended as described above and every clear clears all three.
+//
 // Render targets: pushTarget() sets what is queued so far aside (it is drawn later, in its own
 // order, when popTarget() brings it back), binds another framebuffer with its own projection,
 // clip stack and visit nesting; popTarget() draws what was queued for that target and restores
@@ -57,7 +69,9 @@ struct Quad {
 
 struct RendererStats {
     unsigned drawCalls = 0;
-    unsigned quads = 0;
+    unsigned quads = 0;           // quads drawn
+    unsigned unblendedQuads = 0;  // of them, drawn without blending
+    unsigned hiddenQuads = 0;     // quads (and triangle lists) left out under a later opaque quad
 };
 
 class Renderer {
@@ -89,6 +103,12 @@ public:
     void popTarget();
     void clear(Color4F c);
 
+    // The fill savings described above.
+    void setFillOptimizations(bool on);
+    bool getFillOptimizations() const { return optimizeFill_; }
+    void setUsesDepthStencil(bool on) { usesDepthStencil_ = on; }
+    bool getUsesDepthStencil() const { return usesDepthStencil_; }
+
     // Visit nesting, maintained by Node::visit; flush happens when the outermost visit ends.
     void beginVisit() { ++visitDepth_; }
     void endVisit() { if (--visitDepth_ == 0) flush(); }
@@ -108,6 +128,7 @@ private:
         uint32_t quadCount;
         uint32_t clip = 0;  // 0: none; else index + 1 into clipRects_
         bool mesh = false;
+        bool hidden = false;  // a triangle list left out under a later opaque quad
         uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
     };
     // What a render target keeps while another one is drawn into.
@@ -135,8 +156,11 @@ private:
         }
     };
     void sortByGlobalZ();
-    void regroup();
+    bool hideCovered();
+    void regroup(bool withHidden);
     void applyClip(uint32_t clip);
+    void applyBlend(BlendFunc b);
+    BlendFunc effectiveBlend(BlendFunc blend, Texture2D* texture, const Vertex* vertices, size_t count);
 
     std::vector<Quad> quads_;
     std::vector<Command> commands_;
@@ -155,11 +179,15 @@ private:
     std::vector<Command> scratchCommands_;
     std::vector<uint32_t> quadBatch_;
     std::vector<uint32_t> grid_;
+    std::vector<uint8_t> hiddenQuad_;  // by quad index, filled by hideCovered()
     std::unordered_map<StateKey, uint32_t, StateHash> lastBatchOfState_;
     // GL objects
     uint32_t program_ = 0, vbo_ = 0, ibo_ = 0, meshVbo_ = 0, meshIbo_ = 0, whiteTexture_ = 0;
     int locProjection_ = -1, locTexture_ = -1;
     float projection_[4] = {0, 0, -1, -1};  // scale x, scale y, offset x, offset y
+    bool optimizeFill_ = true;
+    bool usesDepthStencil_ = false;
+    bool blendEnabled_ = true;  // GL_BLEND as flush() left it
 };
 
 }  // namespace engine
