@@ -1,5 +1,6 @@
 // Drawing, textures and images on real GL (SDL's offscreen driver): pixels are read back.
 #include "support/harness.h"
+#include "support/pictures.h"
 
 #include <engine/files.h>
 #include <engine/image.h>
@@ -352,6 +353,113 @@ TEST(Render, RegroupedFrameEqualsOneDrawPerQuad) {
     EXPECT_TRUE(h.frame() == oneByOne);
 }
 
+// The fill savings never change a pixel: random quads of opaque and see-through pictures,
+// straight and turned, at fractional places, some clipped, with triangle lists among them, come
+// out the same with the savings on and off; and the savings did leave work out.
+TEST(Render, FillSavingsChangeNoPixel) {
+    Harness h(64, 64);
+    Renderer& r = h.director().getRenderer();
+    std::vector<uint8_t> holed = fill(8, 8, kGreen);
+    holed[3 * 8 * 4 + 3 * 4 + 3] = 0;  // one see-through texel: not opaque
+    RefPtr<Texture2D> tex[4] = {solid(kRed), solid({0, 0, 255, 120}), Texture2D::createWithData(holed.data(), 8, 8),
+                                solid({250, 250, 0, 255})};
+    ASSERT_TRUE(tex[0]->isOpaque());
+    ASSERT_FALSE(tex[1]->isOpaque());
+    ASSERT_FALSE(tex[2]->isOpaque());
+    uint32_t seed = 11;
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1 << 24);
+    };
+    struct Item {
+        Quad q;
+        int tex;
+        bool clip, mesh;
+        Rect clipRect;
+    };
+    std::vector<Item> items;
+    auto add = [&](float x, float y, float w, float hgt, int t, uint8_t alpha = 255) {
+        Item it{quadAt(x, y, 0, {255, 255, 255, alpha}), t, false, false, {}};
+        it.q.br.x = it.q.tr.x = x + w;
+        it.q.tl.y = it.q.tr.y = y + hgt;
+        items.push_back(it);
+    };
+    for (int i = 0; i < 400; ++i) {
+        const float cx = rnd(-8, 72), cy = rnd(-8, 72), half = rnd(1, i % 10 == 0 ? 24 : 8);
+        const bool turned = rnd(0, 1) < 0.3f;
+        const float a = turned ? rnd(0, 6.283f) : 0;
+        const float ux = std::cos(a) * half, uy = std::sin(a) * half;
+        const uint8_t alpha = rnd(0, 1) < 0.8f ? 255 : uint8_t(rnd(60, 254));
+        Item it{{}, int(rnd(0, 3.99f)), rnd(0, 1) < 0.15f, rnd(0, 1) < 0.05f, Rect(rnd(0, 40), rnd(0, 40), 24, 24)};
+        const Color4B c{255, 255, 255, alpha};
+        it.q.bl = {cx - ux + uy, cy - uy - ux, 0, 1, c};
+        it.q.br = {cx + ux + uy, cy + uy - ux, 1, 1, c};
+        it.q.tl = {cx - ux - uy, cy - uy + ux, 0, 0, c};
+        it.q.tr = {cx + ux - uy, cy + uy + ux, 1, 0, c};
+        items.push_back(it);
+    }
+    // Last, over all of them: exactly under a later cover (left out), and one pixel beyond it on
+    // each side (drawn).
+    add(2.5f, 2.5f, 12, 12, 1);
+    add(2.5f, 2.5f, 12, 12, 0);
+    add(23, 24, 21, 20, 2);
+    add(24, 24, 21, 20, 1);
+    add(24, 23, 20, 21, 2);
+    add(24, 24, 20, 21, 1);
+    add(24, 24, 20, 20, 3);
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    auto draw = [&](bool savings) {
+        r.setFillOptimizations(savings);
+        r.clear({0, 0, 0, 1});
+        r.resetStats();
+        for (const Item& it : items) {
+            if (it.clip) r.pushClip(it.clipRect);
+            if (it.mesh) r.addTriangles(&it.q.bl, 4, indices, 6, tex[it.tex].get(), BlendFunc::normal(), 0);
+            else r.addQuad(it.q, tex[it.tex].get(), BlendFunc::normal(), 0);
+            if (it.clip) r.popClip();
+        }
+        r.flush();
+        return h.frame();
+    };
+    const std::vector<uint8_t> saved = draw(true);
+    const RendererStats stats = r.stats();
+    EXPECT_TRUE(saved == draw(false));
+    EXPECT_GT(stats.hiddenQuads, 10u);
+    EXPECT_GT(stats.unblendedQuads, 50u);
+    EXPECT_EQ(r.stats().hiddenQuads + r.stats().unblendedQuads, 0u);  // off: none
+    EXPECT_TRUE(pixelIs(h, 23, 30, {0, 255, 0, 255}));  // a column left of the cover
+    r.setFillOptimizations(true);
+}
+
+// Depth and stencil are cleared only while something says it uses them.
+TEST(Render, DepthAndStencilAreClearedOnlyWhenUsed) {
+    Harness h(16, 16);
+    Renderer& r = h.director().getRenderer();
+    const Color4B white{255, 255, 255, 255};
+    for (bool used : {false, true}) {
+        r.setUsesDepthStencil(used);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        // Mark the left half 1 in the stencil buffer.
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 1, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        r.addQuad(quadAt(0, 0, 8, white), nullptr, BlendFunc::normal(), 0);
+        r.addQuad(quadAt(0, 8, 8, white), nullptr, BlendFunc::normal(), 0);
+        r.flush();
+        r.clear({0, 0, 0, 1});
+        // Green only where the stencil holds 0.
+        glStencilFunc(GL_EQUAL, 0, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        r.addQuad(quadAt(0, 0, 16, kGreen), nullptr, BlendFunc::normal(), 0);
+        r.flush();
+        glDisable(GL_STENCIL_TEST);
+        EXPECT_TRUE(pixelIs(h, 12, 8, kGreen)) << used;
+        EXPECT_TRUE(pixelIs(h, 4, 8, used ? kGreen : kBlack)) << used;
+    }
+    r.setUsesDepthStencil(false);
+}
+
 // Quads wholly outside the target are not drawn (a sprite parked far away costs nothing).
 TEST(Render, QuadsOutsideTheTargetAreSkipped) {
     Harness h(64, 64);
@@ -446,6 +554,62 @@ TEST(TextureCache, BadPicturesGiveThePlaceholderAndOneLogLine) {
     EXPECT_TRUE(pixelIs(h, 4, 60, {255, 0, 255, 255}));
     EXPECT_TRUE(pixelIs(h, 12, 60, kBlack));
     EXPECT_TRUE(pixelIs(h, 12, 52, {255, 0, 255, 255}));
+    layer->removeAllChildren();
+
+    // A good header over a body that does not decode: the size is the header's from the start
+    // (what boxes were laid out with); drawn, it is the checker stretched over that size, and
+    // the failure is logged once, by the frame that finds it.
+    const std::string path = h.writablePath("damaged.png");
+    ASSERT_TRUE(files::writeAll(path, testing_support::truncatedPng(testing_support::blankPng(32, 4096))));
+    testing::internal::CaptureStderr();
+    auto* first = Sprite::create(path);
+    auto* second = Sprite::create(path);
+    EXPECT_EQ(first->getContentSize(), Size(32, 4096));
+    EXPECT_EQ(second->getTexture(), first->getTexture());
+    first->setScale(64.0f / 32, 64.0f / 4096);  // the whole checker on the 64 x 64 screen
+    first->setPosition(32, 32);
+    layer->addChild(first);
+    h.step(2);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countOf(err, "damaged.png"), 1) << err;
+    EXPECT_EQ(first->getContentSize(), Size(32, 4096));
+    EXPECT_TRUE(pixelIs(h, 4, 60, {255, 0, 255, 255}));
+    EXPECT_TRUE(pixelIs(h, 12, 60, kBlack));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Sprite::create(path)->getTexture(), first->getTexture());  // the same file: no new line
+    h.step();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Pictures decode on the picture workers while the scene is built: a sprite knows its size at
+// once, and the first frame that draws it shows the picture, never a blank.
+TEST(TextureCache, PicturesDecodeInTheBackgroundAndShowInTheirFirstFrame) {
+    Harness h(64, 64);
+    Node* layer = nullptr;
+    h.runEmptyScene(&layer);
+    constexpr int kCount = 16;
+    std::vector<Color4B> colours;
+    for (int i = 0; i < kCount; ++i) {
+        const Color4B c{uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i % 2 * 255), 255};
+        colours.push_back(c);
+        writePicture(h.writablePath("p" + std::to_string(i) + (i % 4 == 3 ? ".jpg" : ".png")), c, i % 4 == 3,
+                     512 + i, 256);
+    }
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < kCount; ++i) {
+        Sprite* s = Sprite::create(h.writablePath("p" + std::to_string(i) + (i % 4 == 3 ? ".jpg" : ".png")));
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getContentSize(), Size(float(512 + i), 256)) << i;
+        s->setScale(16.0f / float(512 + i), 16.0f / 256);  // 16 x 16 points, four to a row
+        s->setPosition(float(i % 4) * 16 + 8, float(i / 4) * 16 + 8);
+        layer->addChild(s);
+        sprites.push_back(s);
+    }
+    h.step();
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_FALSE(sprites[size_t(i)]->getTexture()->isDecoding()) << i;
+        EXPECT_TRUE(pixelIs(h, (i % 4) * 16 + 8, (i / 4) * 16 + 8, colours[size_t(i)], 6)) << i;
+    }
 }
 
 TEST(TextureCache, APictureThatAppearsLaterIsLoaded) {
