@@ -1,9 +1,11 @@
 // HttpClient against real servers on loopback: cpp-httplib for well-behaved replies, a raw
 // socket for the servers that misbehave (silent, cut off, lying about the length).
 #include <engine/http.h>
+#include <engine/image.h>
 #include <engine/services.h>
 
 #include "support/harness.h"
+#include "support/pictures.h"
 
 #include <httplib.h>
 
@@ -33,6 +35,16 @@ using namespace std::chrono_literals;
 
 std::string loopbackUrl(int port, const std::string& path) {
     return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+// A PNG of 48 x 40 pixels: red, with the top-left pixel half see-through.
+std::string smallPng() {
+    std::vector<uint8_t> px(48u * 40u * 4u);
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 3] = 255;
+    px[3] = 128;
+    RefPtr<engine::Image> image(engine::Image::createFromPixels(48, 40, px.data()));
+    std::vector<uint8_t> png = image->encodePNG();
+    return {png.begin(), png.end()};
 }
 
 // The well-behaved server.
@@ -86,6 +98,14 @@ public:
             std::this_thread::sleep_for(30ms);
             res.set_content(req.matches[1], "text/plain");
             --inFlight_;
+        });
+        srv_.Get(R"(/picture/(\w+))", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string kind = req.matches[1];
+            res.set_content(kind == "small"     ? smallPng()
+                            : kind == "huge"    ? testing_support::blankPng(8192, 8192)
+                            : kind == "damaged" ? testing_support::truncatedPng(testing_support::blankPng(64, 2048))
+                                                : std::string("<html>no picture</html>"),
+                            "image/png");
         });
         port_ = srv_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { srv_.listen_after_bind(); });
@@ -284,6 +304,62 @@ TEST_F(HttpTest, OutcomeMatrix) {
         }
         EXPECT_LE(o.response.data.size(), c.limit ? c.limit : HttpClient::kDefaultBodyLimit);
     }
+}
+
+// A picture request's body is decoded before its completion; its header alone refuses a picture
+// beyond the size asked for, and a body that is no picture or does not decode fails as well:
+// each a failed request with its reason and one log line. A plain GET leaves the body as it is.
+TEST_F(HttpTest, PicturesAreDecodedBeforeTheirCompletionOrRefused) {
+    struct Case {
+        const char* path;
+        int maxSide;
+        const char* refusal;  // null: the picture arrives
+    };
+    const Case cases[] = {
+        {"/picture/small", 48, nullptr},
+        {"/picture/small", 47, "refused: a picture of 48 x 40 pixels, more than 47 a side"},
+        {"/picture/huge", 2048, "refused: a picture of 8192 x 8192 pixels, more than 2048 a side"},
+        {"/picture/damaged", 2048, "refused: a damaged picture"},
+        {"/picture/html", 2048, "refused: not a PNG or JPEG picture"},
+        {"/status/404", 2048, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " at most " + std::to_string(c.maxSide));
+        Outcome o;
+        testing::internal::CaptureStderr();
+        client.getPicture(web.url(c.path), "pic", c.maxSide, recordInto(o));
+        stepUntil(h, [&] { return o.calls > 0; });
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(o.calls, 1);
+        EXPECT_TRUE(o.proper);
+        const HttpResponse& r = o.response;
+        if (c.refusal) {
+            EXPECT_FALSE(r.succeeded);
+            EXPECT_EQ(r.picture, nullptr);
+            EXPECT_EQ(r.errorBuffer.rfind(c.refusal, 0), 0u) << r.errorBuffer;
+            EXPECT_EQ(r.responseCode, 200);
+            EXPECT_EQ(log, "HTTP: picture " + web.url(c.path) + " " + r.errorBuffer + "\n");
+        } else if (std::string(c.path) == "/status/404") {
+            EXPECT_FALSE(r.succeeded);
+            EXPECT_EQ(r.picture, nullptr);
+            EXPECT_EQ(r.errorBuffer, "HTTP response code 404");
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_TRUE(r.succeeded) << r.errorBuffer;
+            ASSERT_NE(r.picture, nullptr);
+            EXPECT_EQ(r.picture->getWidth(), 48);
+            EXPECT_EQ(r.picture->getHeight(), 40);
+            EXPECT_EQ(r.picture->getData()[3], 128);
+            EXPECT_EQ(r.picture->getData()[4], 255);
+            EXPECT_EQ(log, "");
+        }
+    }
+    Outcome plain;
+    client.get(web.url("/picture/huge"), "bytes", recordInto(plain));
+    stepUntil(h, [&] { return plain.calls > 0; });
+    EXPECT_TRUE(plain.response.succeeded);
+    EXPECT_EQ(plain.response.picture, nullptr);
+    EXPECT_EQ(plain.response.data.size(), testing_support::blankPng(8192, 8192).size());
 }
 
 TEST_F(HttpTest, HttpsRefusesAnUntrustedCertificate) {

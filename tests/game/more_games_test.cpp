@@ -2,6 +2,7 @@
 // request at a time, the flag only after the last), a picture that fails, a short list, Play
 // during the chain, failed and refused lists, the list shown from memory, and offline.
 #include "promo_fixture.h"
+#include "support/pictures.h"
 
 #include <engine/label.h>
 
@@ -103,17 +104,19 @@ TEST_F(MoreGamesTest, PreloaderFetchesThePicturesOneAtATime) {
 }
 
 TEST_F(MoreGamesTest, AFailedPictureStopsTheChain) {
+    enum class Fault { Missing, NotAPicture, TooLarge };
     const struct {
         int k;
-        bool notAPicture;
-    } cases[] = {{0, false}, {7, false}, {15, true}};
+        Fault fault;
+    } cases[] = {{0, Fault::Missing}, {4, Fault::TooLarge}, {7, Fault::Missing}, {15, Fault::NotAPicture}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "picture " << c.k);
         resetPromotions(web.base());
         host->removeAllChildren();
         const size_t before = web.arrivals().size();
         serveGames(16);
-        if (c.notAPicture) web.serve(iconPath(c.k), "<html>gone</html>", 200, "text/html");
+        if (c.fault == Fault::NotAPicture) web.serve(iconPath(c.k), "<html>gone</html>", 200, "text/html");
+        else if (c.fault == Fault::TooLarge) web.servePicture(iconPath(c.k), testing_support::blankPng(8192, 8192));
         else web.remove(iconPath(c.k));
 
         RingAlert_MoreGame* list = open(true);

@@ -2,6 +2,7 @@
 // shown at once (also offline), the last game of the reply, the tap, a picture after Play,
 // replies for a title that has gone, and the replies and pictures that leave it hidden.
 #include "promo_fixture.h"
+#include "support/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,7 @@ TEST_F(NewGameIconTest, RepliesAndPicturesThatLeaveItHidden) {
         {"empty array", R"({"singlegame":[]})", 200, "png"},
         {"picture 404", singleReply("https://a.example/"), 200, ""},
         {"picture not a picture", singleReply("https://a.example/"), 200, "GIF89a"},
+        {"picture of 8192 x 8192", singleReply("https://a.example/"), 200, testing_support::blankPng(8192, 8192)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

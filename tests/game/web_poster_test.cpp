@@ -2,6 +2,7 @@
 // the turn after closing), the cache at the screen's scale, replies for a poster that has gone,
 // failed and refused replies, and the final screen's poster from the cache.
 #include "promo_fixture.h"
+#include "support/pictures.h"
 
 #include <engine/render_texture.h>
 #include <engine/settings.h>
@@ -209,6 +210,9 @@ TEST_F(WebPosterTest, FailedRequestsAndShortReplies) {
         {"plain http elsewhere", [&] { gameConfig.webService = "http://example.com"; }, true},
         {"picture 404", [&] { web.remove(posterPath(1)); }, false},
         {"picture not a picture", [&] { web.serve(posterPath(1), "not a png", 200, "image/png"); }, false},
+        {"picture of 8192 x 8192", [&] { web.servePicture(posterPath(1), testing_support::blankPng(8192, 8192)); }, false},
+        {"picture damaged", [&] { web.servePicture(posterPath(1), testing_support::truncatedPng(pngBytes(700, 940, kDownloaded))); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
