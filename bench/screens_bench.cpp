@@ -2,6 +2,10 @@
 // connectivity check (online) and a web service on loopback:
 //  - creating the title and the dish selection (their scene builders), with the pictures in the
 //    texture cache (warm: coming back to a screen) and without (cold: the first time);
+//  - the frame that builds a shell screen, cold: its scene builder, then the frame that makes it
+//    the running scene and draws it (with glFinish), as at launch; min and median of repetitions;
+//  - a change of screen through the navigation (a fade of 0.5 s), cold: the frame in which the
+//    new screen is built and the longest frame of the fade;
 //  - the title's frames while its more-games preloader downloads the 16 pictures one after the
 //    other, together with the poster and the new-game icon as on a real first title: each frame is
 //    the director's frame plus glFinish, run back to back; counters give the longest and the mean.
@@ -9,6 +13,7 @@
 #include "courses/sushi/Sushi_Level1.h"
 #include "shell/GameConfig.h"
 #include "shell/GameState.h"
+#include "shell/LastScreen.h"
 #include "shell/LevelSelect.h"
 #include "shell/NewGameIcon.h"
 #include "shell/RingAlert_MoreGame.h"
@@ -21,6 +26,7 @@
 #include <engine/glview.h>
 #include <engine/image.h>
 #include <engine/jni.h>
+#include <engine/node.h>
 #include <engine/settings.h>
 #include <engine/texture.h>
 
@@ -37,6 +43,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -187,6 +194,84 @@ void BM_SushiIngredientsRoute(benchmark::State& state) {
 }
 BENCHMARK(BM_SushiIngredientsRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+// Leaves the running screen for an empty scene and drops every picture nothing uses: the next
+// screen starts cold.
+void leaveCold() {
+    engine::Director* director = engine::Director::getInstance();
+    director->replaceScene(engine::Scene::create());
+    runFrame();
+    runFrame();
+    director->getTextureCache().removeUnusedTextures();
+}
+
+double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// The frame that builds a screen, cold: the builder and the frame that runs and draws it.
+template <engine::Scene* (*Build)()>
+void BM_CreationFrame(benchmark::State& state) {
+    gameConfig.webService.clear();  // online, but every request fails at once
+    engine::Director* director = engine::Director::getInstance();
+    for (auto _ : state) {
+        leaveCold();
+        const Clock::time_point start = Clock::now();
+        engine::RefPtr<engine::Scene> scene(Build());
+        director->replaceScene(scene.get());
+        runFrame();
+        state.SetIterationTime(msSince(start) / 1000);
+    }
+}
+BENCHMARK_TEMPLATE(BM_CreationFrame, Splash::createScene)
+    ->Name("TitleCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, LevelSelect::createScene)
+    ->Name("DishSelectionCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, LastScreen::createScene)
+    ->Name("FinalScreenCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+
+// A change of screen as the navigation makes it, cold: the time is the frame in which the
+// screen is built (the operation runs in it, as from a button); the counter is the longest
+// frame of the fade that follows.
+template <void (*Open)()>
+void BM_NavigationFrames(benchmark::State& state) {
+    gameConfig.webService.clear();
+    double longest = 0;
+    for (auto _ : state) {
+        leaveCold();
+        const Clock::time_point start = Clock::now();
+        engine::Director::getInstance()->post([] { Open(); });
+        runFrame();
+        state.SetIterationTime(msSince(start) / 1000);
+        for (int i = 0; i < 36; ++i) {  // the fade's 0.5 s and a little more
+            const Clock::time_point frame = Clock::now();
+            runFrame();
+            longest = std::max(longest, msSince(frame));
+        }
+    }
+    state.counters["max_fade_frame_ms"] = longest;
+}
+void openTitle() { ScreenManager::onSplash(); }
+void openDishSelection() { ScreenManager::onLevelSelect(); }
+void openFinalScreen() { ScreenManager::onLastScreen(); }
+BENCHMARK_TEMPLATE(BM_NavigationFrames, openTitle)
+    ->Name("TitleNavigation")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_NavigationFrames, openDishSelection)
+    ->Name("DishSelectionNavigation")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_NavigationFrames, openFinalScreen)
+    ->Name("FinalScreenNavigation")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+
 // One iteration: a new title, online, and its frames until the 16th more-games picture is in.
 // The first run of the process also pays for what a process does once (the first frame drawn,
 // the first font loaded); its longest frame is reported on its own.
@@ -248,6 +333,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::Director::getInstance()->setGLView(gView.get());
+    {  // the final screen's photo, as a share leaves it
+        std::vector<uint8_t> px(768u * 1024u * 4u, 255);
+        for (size_t i = 0; i < px.size(); i += 4) px[i] = uint8_t(i / 4 % 251);
+        engine::RefPtr<engine::Image> photo = engine::Image::createFromPixels(768, 1024, px.data());
+        engine::files::writeAll(writable + "/RenderedImage.jpg", photo->encodeJPEG());
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
