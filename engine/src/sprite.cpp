@@ -50,6 +50,8 @@ void Sprite::setTextureRect(const Rect& rect) {
 
 void Sprite::draw(Renderer& renderer, const Affine& m) {
     if (!texture_) return;
+    // A picture still decoding is finished first: should it fail, its owner may still hide it.
+    texture_->finishDecode();
     if (opacity_ == 0 && blend_ == BlendFunc::normal()) return;  // would change no pixel
     const float w = contentSize_.width, h = contentSize_.height;
     const float tw = float(texture_->getPixelsWide()), th = float(texture_->getPixelsHigh());

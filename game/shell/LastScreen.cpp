@@ -34,14 +34,25 @@ LastScreen* LastScreen::create() { return makeZeroFilled<LastScreen>(); }
 LastScreen::LastScreen()
     : visibleSize(Director::getInstance()->getVisibleSize()), origin(Director::getInstance()->getVisibleOrigin()) {}
 
-LastScreen::~LastScreen() = default;
+LastScreen::~LastScreen() { *alive = false; }
 
 Texture2D* LastScreen::loadPhoto() {
-    const std::vector<uint8_t> bytes = files::readAll(files::getWritablePath() + kPhotoFile);
-    Image* image = bytes.empty() ? nullptr : Image::createFromBytes(bytes.data(), bytes.size());
-    Texture2D* photo = image ? Texture2D::create(image) : nullptr;
-    if (!photo) log("LastScreen: no photo: \"%s\" is %s", kPhotoFile, bytes.empty() ? "missing" : "not a picture");
+    std::vector<uint8_t> bytes = files::readAll(files::getWritablePath() + kPhotoFile);
+    const bool missing = bytes.empty();
+    int width = 0, height = 0;
+    Texture2D* photo = nullptr;
+    if (readPictureSize(bytes.data(), bytes.size(), width, height))
+        photo = Texture2D::createDecoding(std::move(bytes), width, height, [this, screen = alive] {
+            if (*screen) dropPhoto();
+        });
+    if (!photo) log("LastScreen: no photo: \"%s\" is %s", kPhotoFile, missing ? "missing" : "not a picture");
     return photo;
+}
+
+void LastScreen::dropPhoto() {
+    log("LastScreen: no photo: \"%s\" is %s", kPhotoFile, "not a picture");
+    photoLoaded = false;
+    if (photoSprite) photoSprite->setOpacity(0);
 }
 
 bool LastScreen::init() {

@@ -20,6 +20,8 @@
 // nothing. Engine thread only.
 #pragma once
 
+#include <memory>
+
 #include <engine/input.h>
 #include <engine/menu.h>
 #include <engine/node.h>
@@ -78,13 +80,17 @@ private:
     // 0.9 M and back, 0.2 s each way.
     void pulse(engine::Node* item);
     void playEffect(const char* file);
-    // The photo as a texture, or null (logged) when it is missing or not a picture.
-    static engine::Texture2D* loadPhoto();
+    // The photo as a texture, or null (logged) when it is missing or not a picture. Its header
+    // is read at once and its pixels decoded in the background: a body that turns out not to
+    // decode takes the photo away again (dropPhoto) before it is first drawn.
+    engine::Texture2D* loadPhoto();
+    void dropPhoto();
 
     engine::Size visibleSize;
     engine::Vec2 origin;
     float designScaleX = 1, designScaleY = 1, designScaleMin = 1;
     bool photoLoaded = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);  // false once the screen has gone
 
     engine::Sprite* background = nullptr;
     engine::Sprite* photoFrame = nullptr;

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -129,12 +131,20 @@ TEST_F(FinalScreenTest, RateTwiceWithinItsPulseOpensTheStorePageOnceAndBackDoesN
 TEST_F(FinalScreenTest, WithoutAReadablePhotoTheFrameShowsEmptyAndNothingIsShared) {
     struct Case {
         const char* name;
-        const char* bytes;  // null: no file
+        std::optional<std::string> bytes;  // none: no file
     };
-    for (const Case& c : {Case{"missing", nullptr}, Case{"not a picture", "\xff\xd8\xff garbage"}}) {
+    writePhoto(kPhoto);
+    const std::string whole = engine::files::readText(photoPath());
+    const Case cases[] = {{"missing", std::nullopt},
+                          {"not a picture", std::string("\xff\xd8\xff garbage")},
+                          {"cut off after its header", whole.substr(0, whole.size() / 2)}};
+    int w = 0, h = 0;  // the last one's header reads: only its decode, in the background, fails
+    ASSERT_TRUE(engine::readPictureSize(reinterpret_cast<const uint8_t*>(cases[2].bytes->data()), cases[2].bytes->size(),
+                                        w, h));
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::files::removeFile(photoPath());
-        if (c.bytes) engine::files::writeAll(photoPath(), std::string(c.bytes));
+        if (c.bytes) engine::files::writeAll(photoPath(), *c.bytes);
         LastScreen* last = openFinalScreen();
         ASSERT_NE(last, nullptr);
         EXPECT_FALSE(last->hasPhoto());
@@ -150,9 +160,9 @@ TEST_F(FinalScreenTest, WithoutAReadablePhotoTheFrameShowsEmptyAndNothingIsShare
         h().step(3);
         EXPECT_EQ(soundsSince(mark), std::vector<std::string>{"button.mp3"});
         EXPECT_EQ(countOf(javaMethods(), std::string("ShareImageJNI")), 0);
-        EXPECT_EQ(engine::files::exists(photoPath()), c.bytes != nullptr);  // left as it was
+        EXPECT_EQ(engine::files::exists(photoPath()), c.bytes.has_value());  // left as it was
         if (c.bytes) {
-            EXPECT_EQ(engine::files::readText(photoPath()), c.bytes);
+            EXPECT_EQ(engine::files::readText(photoPath()), *c.bytes);
         }
     }
 }

@@ -7,6 +7,9 @@
 // opacity, with the texture's straight alpha (see renderer.h). A blend function of its own
 // replaces the default blend for this sprite.
 //
+// A texture still decoding in the background (texture.h) is finished when the sprite is first
+// drawn, before its opacity is looked at.
+//
 // Texture rectangles are in texture pixels with the origin at the picture's top-left corner.
 #pragma once
 
