@@ -138,9 +138,9 @@ TEST_F(FinalScreenTest, WithoutAReadablePhotoTheFrameShowsEmptyAndNothingIsShare
     const Case cases[] = {{"missing", std::nullopt},
                           {"not a picture", std::string("\xff\xd8\xff garbage")},
                           {"cut off after its header", whole.substr(0, whole.size() / 2)}};
-    int w = 0, h = 0;  // the last one's header reads: only its decode, in the background, fails
+    int width = 0, height = 0;  // the last one's header reads: only its decode, in the background, fails
     ASSERT_TRUE(engine::readPictureSize(reinterpret_cast<const uint8_t*>(cases[2].bytes->data()), cases[2].bytes->size(),
-                                        w, h));
+                                        width, height));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::files::removeFile(photoPath());
