@@ -2,7 +2,7 @@
 // connectivity check (online) and a web service on loopback:
 //  - creating the title and the dish selection (their scene builders), with the pictures in the
 //    texture cache (warm: coming back to a screen) and without (cold: the first time);
-//  - the frame that builds a shell screen, cold: its scene builder, then the frame that makes it
+//  - the frame that builds a shell screen (and the sushi ingredients screen), cold: its scene builder, then the frame that makes it
 //    the running scene and draws it (with glFinish), as at launch; min and median of repetitions;
 //  - a change of screen through the navigation (a fade of 0.5 s), cold: the frame in which the
 //    new screen is built and the longest frame of the fade;
@@ -232,6 +232,10 @@ BENCHMARK_TEMPLATE(BM_CreationFrame, LevelSelect::createScene)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_CreationFrame, LastScreen::createScene)
     ->Name("FinalScreenCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Sushi_Level1::createScene)
+    ->Name("SushiIngredientsCreationFrame")
     ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
     ->Unit(benchmark::kMillisecond);
 
