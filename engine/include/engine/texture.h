@@ -29,7 +29,8 @@
 //    per path, never null. Once the file appears (or is rewritten) it is loaded.
 //  - addImage(image, key) makes a texture from an image and caches it under key, replacing what
 //    was there; addImage(key) then returns it.
-//  - removeUnusedTextures() drops every texture that nothing but the cache holds.
+//  - removeUnusedTextures() drops every texture that nothing but the cache holds, one still
+//    decoding too (a decode that has not started is then skipped).
 #pragma once
 
 #include <engine/base.h>
