@@ -167,13 +167,14 @@ bool allOpaque(const uint8_t* rgba, size_t pixelCount) {
 
 namespace {
 
-// The picture workers. Threads start with the first job; at exit the queue is dropped and the
-// threads finish the job in hand and are joined.
+// The picture workers. Threads start with the first job. The pool is never destroyed: at exit
+// the threads end with the process, so no thread (the network thread, say) can hand a job to a
+// pool that static destruction has already taken down.
 class PictureWorkers {
 public:
     static PictureWorkers& instance() {
-        static PictureWorkers pool;
-        return pool;
+        static PictureWorkers* pool = new PictureWorkers();
+        return *pool;
     }
     void run(std::function<void()> job) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -184,22 +185,12 @@ public:
         queue_.push_back(std::move(job));
         wake_.notify_one();
     }
-    ~PictureWorkers() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-            queue_.clear();
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
 
 private:
     void work() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
+            wake_.wait(lock, [this] { return !queue_.empty(); });
             std::function<void()> job = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
@@ -212,7 +203,6 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> queue_;
     std::vector<std::thread> threads_;
-    bool stopping_ = false;
 };
 
 }  // namespace

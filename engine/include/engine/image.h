@@ -84,7 +84,8 @@ bool decodePicture(const uint8_t* data, size_t size, PixelBuffer& out);
 bool allOpaque(const uint8_t* rgba, size_t pixelCount);
 
 // Runs job on a picture worker, in submission order as workers become free. Jobs still queued
-// when the process exits are dropped. The job must touch no Ref and no GL.
+// when the process exits are dropped (the workers end with it). The job must touch no Ref and
+// no GL.
 void runOnPictureWorker(std::function<void()> job);
 // Threads of the pool: the machine's cores (at least 1).
 unsigned pictureWorkerCount();
