@@ -174,7 +174,8 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     // The Java side loads the native library (its load hook runs) before the application exists;
     // it is stopped before the session tears the director down.
     JavaSide java;
-    java.start(options, !headless);
+    const bool startedHeadless = headless;
+    java.start(options, !headless);  // in the background: the game's first call into Java waits
     HostConfig config{options.offline, options.webService};
     ReportHooks hooks;
     session.application = factory(config, hooks);
@@ -211,7 +212,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     if (headless) engine::Audio::getInstance().useRecordingBackend();
     else engine::Audio::getInstance().useMixerBackend();  // keeps the recording backend on failure
     director->setGLView(session.view.get());
-    java.setWindowMode(!headless);
+    if (headless != startedHeadless) java.setWindowMode(!headless);
 
     if (!session.application->applicationDidFinishLaunching()) {
         fail("the application did not finish launching");
@@ -224,11 +225,14 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     shots.insert(shots.end(), script.shots.begin(), script.shots.end());
     std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
     size_t nextShot = 0;
+    // A window is always looked at; headless, only the frames with a screenshot need drawing.
+    const bool skipDraws = options.skipDraws && headless;
 
     Input input(*session.application);
     PlatformInput platform;
     ScriptPlayer player(std::move(script.events));
     bool ok = true;
+    bool shownFirst = false;
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
@@ -250,7 +254,9 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
         }
         last = frameStart;
         const double frameTime = director->getTotalTime();
-        director->mainLoop(dt);
+        const bool shotDue = nextShot < shots.size() && shots[nextShot].t <= now + dt + kTimeSlack;
+        const bool draw = !skipDraws || shotDue;
+        director->mainLoop(dt, draw);
         java.collect(frameTime);  // calls made in this frame carry its time, as sounds do
         now += dt;
 
@@ -260,7 +266,13 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
                 ok = false;
             }
         }
-        session.view->swapBuffers();
+        if (draw) {
+            session.view->swapBuffers();
+            if (!shownFirst) engine::log("host: first frame drawn");  // launch_bench waits for it
+            shownFirst = true;
+        } else {
+            session.view->endFrame();  // render textures the game drew into
+        }
 
         if (!headless) {
             // vsync paces the window; this keeps it from spinning where there is none.

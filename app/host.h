@@ -10,7 +10,10 @@
 // window can't be opened): SDL's offscreen driver, 768x1024 unless --size says otherwise,
 // exactly the director's animation interval (1/60 s) per frame, as fast as the machine goes, the
 // recording audio backend. It runs until --seconds of game time (10 unless given), a script's
-// `end`, or the game ending itself.
+// `end`, or the game ending itself. With --skip-draws only the frames a screenshot is taken of
+// draw the scene; every other frame runs all the same (input, Java, posted work, schedules,
+// actions, render textures the game draws into, the frame end), so the report is the same.
+// Every frame, in both modes, ends with the view's bounded GL queue (glview.h).
 //
 // Clock: the host counts the time of the frames it runs, from 0. Before each frame the script
 // player gets the time at which that frame starts; a screenshot at T (--screenshot or a script's
@@ -23,9 +26,11 @@
 //
 // Start-up order: log switch, script (read whole; a bad one stops here with exit code 2), seed
 // (--seed, default 1), writable folder (--writable, else SDL's per-user folder), asset folders
-// (--assets, then the build's), audio backend and clock, the application, its GL context
-// attributes, the view, launch. Background and exit flush the settings; the report is written
-// at exit.
+// (--assets, then the build's), audio backend and clock, the Java side (started in the
+// background: the VM comes up while the view is made and the game launches, and the first call
+// into Java waits for it; java_side.h), the application, its GL context attributes, the view,
+// launch. Background and exit flush the settings; the report is written at exit. With --log
+// the host writes "host: first frame drawn" once the first frame is swapped (launch timing).
 #pragma once
 
 #include "application.h"

@@ -36,7 +36,28 @@ std::string findJavaJar() {
     return {};
 }
 
-bool JavaSide::start(const Options& options, bool windowMode) {
+void JavaSide::start(const Options& options, bool windowMode) {
+    settle();
+    openLinks_ = options.openLinks;
+    windowMode_ = windowMode;
+    pending_ = true;
+    engine::jni::startInBackground([this, options, windowMode] { launched_ = launch(options, windowMode); });
+}
+
+void JavaSide::settle() {
+    if (!pending_) return;
+    engine::jni::waitForStart();
+    pending_ = false;
+    running_ = launched_;
+    if (running_) useUrlOpener(windowMode_);
+}
+
+bool JavaSide::running() {
+    settle();
+    return running_;
+}
+
+bool JavaSide::launch(const Options& options, bool windowMode) {
     if (options.noJava) {
         engine::log("java: off (--no-java); bridge calls do nothing");
         return false;
@@ -65,15 +86,19 @@ bool JavaSide::start(const Options& options, bool windowMode) {
                     ok ? error.c_str() : "it refused its settings");
         return false;
     }
-    running_ = true;
-    openLinks_ = options.openLinks;
-    setWindowMode(windowMode);
+    engine::jni::configureJavaSide("windowMode", flag(windowMode));
     return true;
 }
 
 void JavaSide::setWindowMode(bool windowMode) {
+    settle();
+    windowMode_ = windowMode;
     if (!running_) return;
     engine::jni::configureJavaSide("windowMode", flag(windowMode));
+    useUrlOpener(windowMode);
+}
+
+void JavaSide::useUrlOpener(bool windowMode) {
     if (openLinks_ && windowMode) {
         engine::setUrlOpener([](const std::string& url) {
             return engine::jni::callStaticBoolean("com/quorvane/tamberlux/DesktopLauncher", "openUrl",
@@ -86,11 +111,11 @@ void JavaSide::setWindowMode(bool windowMode) {
 }
 
 void JavaSide::advance(double t) {
-    if (running_) engine::jni::advanceJavaSide(t);
+    if (running()) engine::jni::advanceJavaSide(t);
 }
 
 void JavaSide::collect(double t) {
-    if (!running_) return;
+    if (!running()) return;
     for (engine::jni::RecordedCall& c : engine::jni::drainJavaCalls()) {
         JavaCall call;
         call.t = t;
@@ -102,7 +127,7 @@ void JavaSide::collect(double t) {
 }
 
 JavaSide::~JavaSide() {
-    if (!running_) return;
+    if (!running()) return;
     engine::setUrlOpener(nullptr);
     engine::jni::stopJavaSide();
 }

@@ -21,6 +21,10 @@
 // Report: the Java side records every call into it; collect(t), called once a frame after the
 // frame ran, takes those calls over with t, the game time of that frame. calls() is all of them.
 // The destructor stops the Java side's threads (the JVM itself stays until the process ends).
+//
+// Launch: start() runs on a thread of its own (engine/jni.h, startInBackground), so the VM starts
+// while the host makes the GL view and the game launches; the first call into Java from the
+// engine thread (the game's, or any member here) waits until it has finished.
 #pragma once
 
 #include "options.h"
@@ -41,16 +45,23 @@ public:
     JavaSide& operator=(const JavaSide&) = delete;
     ~JavaSide();
 
-    bool start(const Options& options, bool windowMode);
-    bool running() const { return running_; }
+    // Starts in the background (see Launch); running() answers once it is done.
+    void start(const Options& options, bool windowMode);
+    bool running();
     void setWindowMode(bool windowMode);
     void advance(double t);
     void collect(double t);
     const std::vector<JavaCall>& calls() const { return calls_; }
 
 private:
+    bool launch(const Options& options, bool windowMode);  // on the starting thread
+    void settle();                                         // waits for it; engine thread
+    void useUrlOpener(bool windowMode);
+    bool pending_ = false;
+    bool launched_ = false;  // written by the starting thread, read after settle()
     bool running_ = false;
     bool openLinks_ = false;
+    bool windowMode_ = false;
     std::vector<JavaCall> calls_;
 };
 

@@ -48,6 +48,7 @@ const char* usageText() {
            "  --open-links           open http(s) links with the desktop's opener (window)\n"
            "  --report FILE          JSON report written at exit\n"
            "  --screenshot T:FILE    PNG of the frame at game time T (repeatable)\n"
+           "  --skip-draws           headless: draw only the frames screenshots are taken of\n"
            "  --log                  engine debug log to stderr\n"
            "  --help                 this list\n";
 }
@@ -65,6 +66,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         if (flag == "--decline-video") { o.declineVideo = true; continue; }
         if (flag == "--no-network-banner") { o.noNetworkBanner = true; continue; }
         if (flag == "--open-links") { o.openLinks = true; continue; }
+        if (flag == "--skip-draws") { o.skipDraws = true; continue; }
         if (flag == "--help" || flag == "-h") { o.help = true; continue; }
 
         const char* what = nullptr;  // the value's shape, for messages

@@ -17,6 +17,7 @@
 //   --open-links           in a window, the Java side opens http(s) links with the desktop's opener
 //   --report FILE          JSON report written at exit (see report.h)
 //   --screenshot T:FILE    PNG of the frame at game time T (repeatable)
+//   --skip-draws           headless: draw only the frames a screenshot is taken of
 //   --log                  the engine's debug log to stderr
 //   --help                 this list
 //
@@ -54,6 +55,7 @@ struct Options {
     bool openLinks = false;
     std::string report;
     std::vector<ScreenshotRequest> screenshots;
+    bool skipDraws = false;
     bool log = false;
     bool help = false;
 };

@@ -1,8 +1,11 @@
 // Frame cost of drawing sprites, headless at 768x1024: our renderer (a Scene of Sprites, visited
-// and flushed) against SDL2's own SDL_Renderer (OpenGL ES 2 backend, batching on), in one run.
-// Both draw the same sprites (32x32 pictures with soft alpha edges, each at its own place and
-// angle, from one texture or from ten taken in turn, filtered linearly) and finish the GPU work
-// (glFinish) every frame. At the end a table gives both times per frame and their ratio.
+// and flushed) against two peers on SDL2's own SDL_Renderer (OpenGL ES 2 backend, batching on),
+// in one run: SDL_RenderCopyExF per sprite, and the stronger SDL_RenderGeometry with the quads
+// transformed on the CPU each frame, one call for all sprites of a texture (so with ten
+// textures it draws them grouped by texture, not in their order). All draw the same sprites
+// (32x32 pictures with soft alpha edges, each at its own place and angle, from one texture or
+// from ten taken in turn, filtered linearly) and finish the GPU work (glFinish) every frame. At
+// the end a table gives the times per frame and our ratio to each peer.
 #include <engine/director.h>
 #include <engine/glview.h>
 #include <engine/node.h>
@@ -119,6 +122,50 @@ void BM_SDLRenderer(benchmark::State& state) {
     for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
 }
 
+void BM_SDLGeometry(benchmark::State& state) {
+    const int count = int(state.range(0)), textures = int(state.range(1));
+    std::vector<SDL_Texture*> tex;
+    for (int i = 0; i < textures; ++i) {
+        auto px = picture(i);
+        SDL_Texture* t = SDL_CreateTexture(gSdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+        SDL_UpdateTexture(t, nullptr, px.data(), kSide * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        tex.push_back(t);
+    }
+    const auto places = placements(count, textures);
+    std::vector<std::vector<SDL_Vertex>> vertices(static_cast<size_t>(textures));
+    std::vector<std::vector<int>> indices(static_cast<size_t>(textures));
+    for (const Placement& p : places) {
+        const int base = int(vertices[size_t(p.texture)].size());
+        for (int k : {0, 1, 2, 2, 1, 3}) indices[size_t(p.texture)].push_back(base + k);
+        vertices[size_t(p.texture)].resize(size_t(base) + 4);
+    }
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(gSdl, 25, 25, 25, 255);
+        SDL_RenderClear(gSdl);
+        std::vector<size_t> used(static_cast<size_t>(textures), 0);
+        for (const Placement& p : places) {
+            // The corners turned about the centre (clockwise on screen, as SDL_RenderCopyEx).
+            const float r = p.angle * float(M_PI) / 180, c = std::cos(r), sn = std::sin(r), h = kSide / 2.0f;
+            SDL_Vertex* v = &vertices[size_t(p.texture)][used[size_t(p.texture)]];
+            used[size_t(p.texture)] += 4;
+            const float corner[4][2] = {{-h, -h}, {h, -h}, {-h, h}, {h, h}};
+            for (int k = 0; k < 4; ++k) {
+                const float x = corner[k][0], y = corner[k][1];
+                v[k].position = {p.x + x * c - y * sn, p.y + x * sn + y * c};
+                v[k].color = {255, 255, 255, 255};
+                v[k].tex_coord = {k & 1 ? 1.0f : 0.0f, k & 2 ? 1.0f : 0.0f};
+            }
+        }
+        for (int t = 0; t < textures; ++t)
+            SDL_RenderGeometry(gSdl, tex[size_t(t)], vertices[size_t(t)].data(), int(vertices[size_t(t)].size()),
+                               indices[size_t(t)].data(), int(indices[size_t(t)].size()));
+        SDL_RenderFlush(gSdl);
+        glFinish();
+    }
+    for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
+}
+
 void args(benchmark::internal::Benchmark* b) {
     for (int count : {1000, 10000})
         for (int textures : {1, 10}) b->Args({count, textures});
@@ -126,12 +173,13 @@ void args(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Ours)->Apply(args);
 BENCHMARK(BM_SDLRenderer)->Apply(args);
+BENCHMARK(BM_SDLGeometry)->Apply(args);
 
 // Keeps the time per frame of every run, for the closing table.
 class Recorder : public benchmark::ConsoleReporter {
 public:
     // "sprites:N/textures:T" -> ms per frame, for each renderer
-    std::map<std::string, double> ms, sdl;
+    std::map<std::string, double> ms, sdl, geometry;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -142,7 +190,7 @@ public:
             double t = run.GetAdjustedRealTime();  // in the run's time unit (ms)
             std::string key = name.substr(name.find('/') + 1);
             key = key.substr(0, key.find("/real_time"));
-            (name.rfind("BM_Ours", 0) == 0 ? ms : sdl)[key] = t;
+            (name.rfind("BM_Ours", 0) == 0 ? ms : name.rfind("BM_SDLGeometry", 0) == 0 ? geometry : sdl)[key] = t;
         }
     }
 };
@@ -171,11 +219,14 @@ int main(int argc, char** argv) {
     Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
 
-    std::printf("\n%-22s %12s %14s %8s\n", "sprites/textures", "ours ms", "SDL_Renderer ms", "ratio");
+    std::printf("\n%-22s %10s %14s %8s %14s %8s\n", "sprites/textures", "ours ms", "RenderCopy ms", "ratio",
+                "Geometry ms", "ratio");
     for (const auto& [key, ours] : rec.ms) {
-        auto it = rec.sdl.find(key);
-        if (it == rec.sdl.end()) continue;
-        std::printf("%-22s %12.3f %14.3f %8.2f\n", key.c_str(), ours, it->second, ours / it->second);
+        auto copy = rec.sdl.find(key);
+        auto geometry = rec.geometry.find(key);
+        if (copy == rec.sdl.end() || geometry == rec.geometry.end()) continue;
+        std::printf("%-22s %10.3f %14.3f %8.2f %14.3f %8.2f\n", key.c_str(), ours, copy->second, ours / copy->second,
+                    geometry->second, ours / geometry->second);
     }
 
     SDL_DestroyRenderer(gSdl);

@@ -173,17 +173,14 @@ void Director::runPosted() {
 
 void Director::purgeUnusedTextures() { textures_->removeUnusedTextures(); }
 
-void Director::mainLoop(double dt) {
+void Director::mainLoop(double dt, bool draw) {
     if (!animating_ || ended_) return;
     if (swapPending_ && next_) setNextScene();
     runPosted();
     scheduler_->update(float(dt));
     actions_->update(float(dt));
     updateTransition(float(dt));
-    if (view_) {
-        renderer_->clear({0, 0, 0, 1});
-        drawScene();
-    }
+    if (draw) drawFrame();
     textures_->uploadDecoded();  // pictures decoded meanwhile, so no later frame waits for them
     totalTime_ += dt;
     ++frames_;
@@ -193,6 +190,12 @@ void Director::mainLoop(double dt) {
     for (auto& fn : frameEndHooks_) fn();
     Settings::getInstance().flushIfDirty();
     drainAutoreleasePool();
+}
+
+void Director::drawFrame() {
+    if (!view_) return;
+    renderer_->clear({0, 0, 0, 1});
+    drawScene();
 }
 
 void Director::drawScene() {

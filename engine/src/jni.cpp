@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace engine::jni {
 namespace {
@@ -23,6 +24,13 @@ namespace {
 constexpr const char* kLauncher = "com/quorvane/tamberlux/DesktopLauncher";
 
 std::atomic<JavaVM*> g_vm{nullptr};
+
+// A start in the background (startInBackground): the thread running it and the thread whose
+// calls wait for it.
+std::mutex g_startMutex;
+std::thread g_starter;
+std::atomic<bool> g_startPending{false};
+std::atomic<std::thread::id> g_startWaiter{};
 
 // Detaches, when the thread ends, a thread that getEnv() attached.
 struct ThreadAttachment {
@@ -182,7 +190,26 @@ std::string thisLibrary() {
 
 void setJavaVM(JavaVM* vm) { g_vm.store(vm); }
 
-JavaVM* getJavaVM() { return g_vm.load(); }
+JavaVM* getJavaVM() {
+    waitForStart();
+    return g_vm.load();
+}
+
+void startInBackground(std::function<void()> start) {
+    waitForStart();
+    std::lock_guard<std::mutex> lock(g_startMutex);
+    g_startWaiter.store(std::this_thread::get_id());
+    g_starter = std::thread(std::move(start));
+    g_startPending.store(true, std::memory_order_release);
+}
+
+void waitForStart() {
+    if (!g_startPending.load(std::memory_order_acquire)) return;
+    if (g_startWaiter.load() != std::this_thread::get_id()) return;  // the starter itself, or others
+    std::lock_guard<std::mutex> lock(g_startMutex);
+    if (g_starter.joinable()) g_starter.join();
+    g_startPending.store(false, std::memory_order_release);
+}
 
 JNIEnv* getEnv() {
     JavaVM* vm = getJavaVM();

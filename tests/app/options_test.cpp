@@ -10,7 +10,7 @@ TEST(Options, ReadsEveryFlag) {
     auto o = app::parseOptions({"--headless", "--size", "320x480", "--seconds", "2.5", "--script", "s.txt",
                                 "--writable", "w", "--assets", "a", "--seed", "4294967295", "--offline",
                                 "--web-service", "http://127.0.0.1:8080/api", "--report", "r.json",
-                                "--screenshot", "1:one.png", "--screenshot", "0.5:dir/two.png", "--log"},
+                                "--screenshot", "1:one.png", "--screenshot", "0.5:dir/two.png", "--log", "--skip-draws"},
                                error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -28,6 +28,7 @@ TEST(Options, ReadsEveryFlag) {
     EXPECT_EQ(o->screenshots[1].t, 0.5);
     EXPECT_EQ(o->screenshots[1].file, "dir/two.png");
     EXPECT_TRUE(o->log);
+    EXPECT_TRUE(o->skipDraws);
     EXPECT_FALSE(o->help);
 }
 

@@ -80,7 +80,7 @@ protected:
     rapidjson::Document run(const std::string& flags, const std::string& script) {
         std::ofstream(dir_ + "script.txt") << script;
         const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY +
-                                " --headless --seconds 17 --writable " + dir_ + "w --script " + dir_ +
+                                " --headless --skip-draws --seconds 17 --writable " + dir_ + "w --script " + dir_ +
                                 "script.txt --report " + dir_ + "r.json " + flags + " 2>" + dir_ + "err";
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir_ + "err");

@@ -27,7 +27,7 @@ protected:
     // One headless run of 2 s on the writable folder; its report.
     rapidjson::Document run() {
         const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY +
-                                " --headless --seconds 2 --writable " + dir_ + "w --report " + dir_ + "r.json 2>" +
+                                " --headless --skip-draws --seconds 2 --writable " + dir_ + "w --report " + dir_ + "r.json 2>" +
                                 dir_ + "err";
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read(dir_ + "err");

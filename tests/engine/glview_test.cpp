@@ -86,3 +86,19 @@ TEST(GLView, ReadPixelsGivesTheTopRowFirst) {
     EXPECT_EQ(px[size_t(7 * 8) * 4], 0);  // last row: blue
     EXPECT_EQ(px[size_t(7 * 8) * 4 + 2], 255);
 }
+
+// SDL's offscreen driver runs on EGL with EGL_KHR_fence_sync, so frames end on fences (a bounded
+// queue, no glFinish each frame), and what was drawn reads back as before.
+TEST(GLView, OffscreenFramesEndOnEGLFences) {
+    testing_support::Harness h(8, 8);
+    engine::GLView* view = h.director().getGLView();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->hasFences());
+    engine::Node* layer = nullptr;
+    h.runEmptyScene(&layer);
+    layer->addChild(engine::LayerColor::create({0, 255, 0, 255}, 8, 8));
+    h.step(engine::GLView::kFramesInFlight * 3);
+    const engine::Color4B p = h.pixel(4, 4);
+    EXPECT_EQ(p.g, 255);
+    EXPECT_EQ(p.r, 0);
+}

@@ -281,3 +281,36 @@ TEST(RenderTexture, NoReaderSeesHalfAFile) {
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(broken.load(), 0);
 }
+
+// Frames whose scene is not drawn (the harness's and the host's skipped draws): the screen is
+// left alone, a render texture the game draws into in such a frame is still drawn, and a pixel
+// read draws the latest state first.
+TEST(RenderTexture, GameDrawingHappensInFramesWhoseSceneIsNotDrawn) {
+    Harness h(64, 64);
+    Node* layer = nullptr;
+    h.runEmptyScene(&layer);
+    auto* back = LayerColor::create(kRed, 64, 64);
+    layer->addChild(back);
+    RefPtr<RenderTexture> rt(RenderTexture::create(16, 16));
+    ASSERT_TRUE(rt);
+    RefPtr<Sprite> paint(rectSprite(solid(kGreen), 0, 0, 16, 16));
+    layer->scheduleOnce([&](float) {
+        rt->beginWithClear(0, 0, 0, 0);
+        rt->visitNode(paint.get());
+        rt->end();
+    }, 0.05f, "paint");
+
+    h.skipDraws();
+    Renderer& r = h.director().getRenderer();
+    r.resetStats();
+    h.step(6);
+    RefPtr<Image> img(rt->newImage());
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(near(at(*img, 8, 8), kGreen));
+    EXPECT_EQ(r.stats().quads, 1u);  // the render texture's only: the scene was not drawn
+
+    EXPECT_TRUE(near(h.pixel(32, 32), kRed));
+    back->setColor({0, 0, 255});
+    h.step();
+    EXPECT_TRUE(near(h.pixel(32, 32), kBlue));
+}

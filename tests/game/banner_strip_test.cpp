@@ -29,6 +29,7 @@ protected:
         if (java) engine::jni::stopJavaSide();
     }
     void setUpWith(Connection connection) {
+        h.skipDraws();  // no test here reads pixels
         resetShellState();
         if (connection == Connection::None) {
             if (engine::jni::getJavaVM()) GTEST_SKIP() << "a JVM runs in this process; ctest runs this test alone";

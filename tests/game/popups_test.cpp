@@ -21,6 +21,7 @@ constexpr int kFrame60 = 60;  // frames in one second
 class PopupTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        h.skipDraws();  // no test here reads pixels
         resetShellState();
         if (!testing_support::useJavaVM(TAMBERLUX_JAVA_JAR))
             GTEST_SKIP() << "another JVM runs in this process; ctest runs this test alone";

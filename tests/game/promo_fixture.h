@@ -208,6 +208,7 @@ class PromoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         harness = std::make_unique<testing_support::Harness>(int(screen.width), int(screen.height));
+        harness->skipDraws();  // pixel reads draw what they need
         if (!useJavaSide()) GTEST_SKIP() << "another JVM runs in this process; ctest runs this test alone";
         resetPromotions(web.base());
         host = popup_test::runHost(h());

@@ -54,6 +54,7 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         harness = std::make_unique<testing_support::Harness>(768, 1024);
+        harness->skipDraws();  // pixel reads draw what they need
         if (!useJavaSide()) GTEST_SKIP() << "another JVM runs in this process; ctest runs this test alone";
         resetPromotions("");
         setOnline(false);

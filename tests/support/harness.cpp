@@ -72,7 +72,9 @@ void Harness::step(int frames) {
     auto* d = engine::Director::getInstance();
     for (int i = 0; i < frames; ++i) {
         engine::jni::advanceJavaSide(d->getTotalTime());  // as the host does; nothing without a JVM
-        d->mainLoop(d->getAnimationInterval());
+        d->mainLoop(d->getAnimationInterval(), !skipDraws_);
+        drawn_ = !skipDraws_;
+        if (view_) view_->endFrame();
     }
 }
 
@@ -126,10 +128,21 @@ engine::Node* Harness::findByName(const std::string& name) {
     return s ? s->findByName(name) : nullptr;
 }
 
-std::vector<uint8_t> Harness::frame() const { return view_ ? view_->readPixels() : std::vector<uint8_t>{}; }
+void Harness::drawIfSkipped() const {
+    if (drawn_ || !view_) return;
+    engine::Director::getInstance()->drawFrame();
+    drawn_ = true;
+}
+
+std::vector<uint8_t> Harness::frame() const {
+    if (!view_) return {};
+    drawIfSkipped();
+    return view_->readPixels();
+}
 
 engine::Color4B Harness::pixel(int x, int y) const {
     if (!view_) return {};
+    drawIfSkipped();
     auto px = view_->readPixels();
     auto s = view_->getFrameSize();
     int w = int(s.width), h = int(s.height);

@@ -31,8 +31,13 @@ public:
     std::string writablePath(const std::string& name) const { return writable_ + name; }
 
     // Fixed steps of 1/60 s. Before each, a launched Java side is advanced to the time the
-    // frame starts, as the host does (engine/jni.h).
+    // frame starts, as the host does (engine/jni.h). Each ends its GL work as the host's frame
+    // does (a bounded queue, engine/glview.h).
     void step(int frames = 1);
+    // On: the steps skip drawing the scene (as the host's --skip-draws), which changes nothing
+    // but the pixels; pixel() and frame() draw the latest state first when its frame was not
+    // drawn. Render textures the game draws into are drawn either way.
+    void skipDraws(bool on = true) { skipDraws_ = on; }
     void stepSeconds(double seconds);
     double time() const { return director_time(); }
 
@@ -59,8 +64,12 @@ public:
 
 private:
     static double director_time() { return engine::Director::getInstance()->getTotalTime(); }
+    // Draws the latest state when the last step skipped it (pixel reads).
+    void drawIfSkipped() const;
     std::string writable_;
     std::unique_ptr<engine::GLView> view_;
+    bool skipDraws_ = false;
+    mutable bool drawn_ = true;  // the default framebuffer shows the latest state
 };
 
 // Sanitizer builds: every library loaded now stays loaded until the process ends. Call it once a

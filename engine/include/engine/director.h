@@ -73,8 +73,13 @@ public:
     GLView* getGLView() const { return view_; }
     // Sets the visible size without a view (headless tools); the renderer is not used.
     void setVisibleSize(Size s) { visibleSize_ = s; }
-    void mainLoop(double dt);
-    // Draws the running scene(s) into the current target (mainLoop does this).
+    // One frame. draw = false runs everything but the drawing of the scene (a headless frame
+    // nobody looks at): game state, sounds and posted work come out the same; render textures
+    // the game draws into are still drawn.
+    void mainLoop(double dt, bool draw = true);
+    // Clears the view and draws the running scene(s) into it (mainLoop does this).
+    void drawFrame();
+    // Draws the running scene(s) into the current target.
     void drawScene();
 
     // --- time ------------------------------------------------------------------------------

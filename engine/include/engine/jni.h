@@ -72,6 +72,15 @@ JNIEnv* getEnv();
 // failed to start cannot be created again.
 bool startJavaVM(const std::string& classPath, std::string* error = nullptr);
 
+// Starting in the background, so that a slow VM start overlaps other launch work: start (which
+// starts the VM and the Java side, say) runs on a thread of its own, and until it has finished
+// every call of this module on the thread that asked for it (getJavaVM, getEnv and everything
+// built on them) first waits for it. Other threads see the VM only once start has set it.
+// waitForStart() waits on its own (and lets the thread go); nothing when no start is pending or
+// when called on another thread.
+void startInBackground(std::function<void()> start);
+void waitForStart();
+
 // --- calls into Java -----------------------------------------------------------------------
 struct StaticMethod {
     JNIEnv* env = nullptr;

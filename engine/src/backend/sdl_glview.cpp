@@ -1,20 +1,98 @@
 #include <engine/glview.h>
 #include <engine/log.h>
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 namespace engine {
+
+namespace {
+
+// A waiting fence that the driver never signals would hold the frame for good; past this the
+// frame goes on (and the queue falls back to glFinish).
+constexpr EGLTimeKHR kFenceTimeoutNs = 2'000'000'000;
+
+// EGL_KHR_fence_sync, looked up through SDL (which loaded the EGL library it uses).
+struct FenceSync {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    PFNEGLCREATESYNCKHRPROC create = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC destroy = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC wait = nullptr;
+
+    // Null members when the current context is no EGL context or lacks the extension.
+    static FenceSync forCurrentContext() {
+        FenceSync f;
+        auto getDisplay = reinterpret_cast<PFNEGLGETCURRENTDISPLAYPROC>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+        auto query = reinterpret_cast<PFNEGLQUERYSTRINGPROC>(SDL_GL_GetProcAddress("eglQueryString"));
+        if (!getDisplay || !query) return f;
+        const EGLDisplay display = getDisplay();
+        const char* ext = display != EGL_NO_DISPLAY ? query(display, EGL_EXTENSIONS) : nullptr;
+        if (!ext || !hasWord(ext, "EGL_KHR_fence_sync")) return f;
+        f.create = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(SDL_GL_GetProcAddress("eglCreateSyncKHR"));
+        f.destroy = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(SDL_GL_GetProcAddress("eglDestroySyncKHR"));
+        f.wait = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(SDL_GL_GetProcAddress("eglClientWaitSyncKHR"));
+        if (f.create && f.destroy && f.wait) f.display = display;
+        return f;
+    }
+    bool usable() const { return display != EGL_NO_DISPLAY; }
+
+    static bool hasWord(const char* list, const char* word) {
+        const size_t n = std::strlen(word);
+        for (const char* p = std::strstr(list, word); p; p = std::strstr(p + 1, word))
+            if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+        return false;
+    }
+};
+
+}  // namespace
 
 struct GLView::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool videoInit = false;
+    FenceSync fences;
+    std::deque<EGLSyncKHR> inFlight;  // one fence per frame not known to be done, oldest first
+
+    void endFrame() {
+        if (!fences.usable()) {
+            glFinish();
+            return;
+        }
+        const EGLSyncKHR fence = fences.create(fences.display, EGL_SYNC_FENCE_KHR, nullptr);
+        if (fence == EGL_NO_SYNC_KHR) {
+            glFinish();
+            return;
+        }
+        glFlush();  // the frame starts on its way now, not when the next one waits
+        inFlight.push_back(fence);
+        while (int(inFlight.size()) > kFramesInFlight) {
+            const EGLint r = fences.wait(fences.display, inFlight.front(), EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, kFenceTimeoutNs);
+            if (r != EGL_CONDITION_SATISFIED_KHR) {
+                log("GLView: a frame fence was not signalled (%s); finishing every frame from now on",
+                    r == EGL_TIMEOUT_EXPIRED_KHR ? "timed out" : "failed");
+                dropFences();
+                glFinish();
+                fences = {};
+                return;
+            }
+            fences.destroy(fences.display, inFlight.front());
+            inFlight.pop_front();
+        }
+    }
+
+    void dropFences() {
+        for (EGLSyncKHR f : inFlight) fences.destroy(fences.display, f);
+        inFlight.clear();
+    }
 
     ~Impl() {
+        if (fences.usable()) dropFences();
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -64,6 +142,7 @@ std::unique_ptr<GLView> GLView::create(const std::string& title, int width, int 
     // Headless runs go as fast as they can; a window waits for the display.
     SDL_GL_SetSwapInterval(headless ? 0 : 1);
     glViewport(0, 0, width, height);
+    impl->fences = FenceSync::forCurrentContext();
 
     std::unique_ptr<GLView> view(new GLView());
     view->impl_ = std::move(impl);
@@ -76,7 +155,14 @@ GLView::~GLView() = default;
 
 void GLView::makeCurrent() { SDL_GL_MakeCurrent(impl_->window, impl_->context); }
 
-void GLView::swapBuffers() { SDL_GL_SwapWindow(impl_->window); }
+void GLView::swapBuffers() {
+    SDL_GL_SwapWindow(impl_->window);
+    impl_->endFrame();
+}
+
+void GLView::endFrame() { impl_->endFrame(); }
+
+bool GLView::hasFences() const { return impl_->fences.usable(); }
 
 std::vector<PlatformEvent> GLView::pollEvents() {
     std::vector<PlatformEvent> out;
