@@ -6,6 +6,8 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -18,7 +20,9 @@ namespace {
 // frame goes on (and the queue falls back to glFinish).
 constexpr EGLTimeKHR kFenceTimeoutNs = 2'000'000'000;
 
-// EGL_KHR_fence_sync, looked up through SDL (which loaded the EGL library it uses).
+// EGL_KHR_fence_sync of the current context, from the EGL library SDL loaded for it. Looked up in
+// the library already loaded, never through SDL_GL_GetProcAddress: under GLX that answers a
+// stub for any name.
 struct FenceSync {
     EGLDisplay display = EGL_NO_DISPLAY;
     PFNEGLCREATESYNCKHRPROC create = nullptr;
@@ -28,16 +32,20 @@ struct FenceSync {
     // Null members when the current context is no EGL context or lacks the extension.
     static FenceSync forCurrentContext() {
         FenceSync f;
-        auto getDisplay = reinterpret_cast<PFNEGLGETCURRENTDISPLAYPROC>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
-        auto query = reinterpret_cast<PFNEGLQUERYSTRINGPROC>(SDL_GL_GetProcAddress("eglQueryString"));
-        if (!getDisplay || !query) return f;
-        const EGLDisplay display = getDisplay();
+        void* egl = dlopen("libEGL.so.1", RTLD_LAZY | RTLD_NOLOAD);  // only if SDL loaded it
+        if (!egl) return f;
+        auto getDisplay = reinterpret_cast<PFNEGLGETCURRENTDISPLAYPROC>(dlsym(egl, "eglGetCurrentDisplay"));
+        auto query = reinterpret_cast<PFNEGLQUERYSTRINGPROC>(dlsym(egl, "eglQueryString"));
+        auto proc = reinterpret_cast<PFNEGLGETPROCADDRESSPROC>(dlsym(egl, "eglGetProcAddress"));
+        const EGLDisplay display = getDisplay && query && proc ? getDisplay() : EGL_NO_DISPLAY;
         const char* ext = display != EGL_NO_DISPLAY ? query(display, EGL_EXTENSIONS) : nullptr;
-        if (!ext || !hasWord(ext, "EGL_KHR_fence_sync")) return f;
-        f.create = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(SDL_GL_GetProcAddress("eglCreateSyncKHR"));
-        f.destroy = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(SDL_GL_GetProcAddress("eglDestroySyncKHR"));
-        f.wait = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(SDL_GL_GetProcAddress("eglClientWaitSyncKHR"));
-        if (f.create && f.destroy && f.wait) f.display = display;
+        if (ext && hasWord(ext, "EGL_KHR_fence_sync")) {
+            f.create = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(proc("eglCreateSyncKHR"));
+            f.destroy = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(proc("eglDestroySyncKHR"));
+            f.wait = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(proc("eglClientWaitSyncKHR"));
+            if (f.create && f.destroy && f.wait) f.display = display;
+        }
+        dlclose(egl);  // SDL keeps it loaded as long as the context lives
         return f;
     }
     bool usable() const { return display != EGL_NO_DISPLAY; }
