@@ -34,7 +34,7 @@ TEST(SushiRun, PlayThenTheSushiDishOpensTheIngredientsScreenAndItsNextAnswers) {
                   "28.0 tap 710 880\n";  // Next: the note ends at 5.6 s, the reveal 2 s later
     }
     const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY +
-                            " --headless --offline --log --seconds 30 --writable " + dir + "w --script " + dir +
+                            " --headless --skip-draws --offline --log --seconds 30 --writable " + dir + "w --script " + dir +
                             "script.txt --report " + dir + "r.json 2>" + dir + "err";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir + "err");
