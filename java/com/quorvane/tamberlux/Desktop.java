@@ -58,7 +58,8 @@ final class Desktop {
     /** Records a call into the Java side and logs it. */
     static void record(String cls, String method, String... args) {
         String[] rec = new String[3 + args.length];
-        rec[0] = String.format(java.util.Locale.ROOT, "%.3f", clock() * 1e3);
+        // As "%.3f" would write it, without the formatter's start-up cost on the first call.
+        rec[0] = java.math.BigDecimal.valueOf(clock() * 1e3).setScale(3, java.math.RoundingMode.HALF_UP).toPlainString();
         rec[1] = cls;
         rec[2] = method;
         StringBuilder line = new StringBuilder(cls).append('.').append(method).append('(');
@@ -66,10 +67,12 @@ final class Desktop {
             rec[3 + i] = args[i] == null ? "" : args[i];
             if (i > 0) line.append(", ");
             line.append('"');
-            rec[3 + i].codePoints().forEach(c -> {
+            for (int k = 0; k < rec[3 + i].length(); ) {
+                final int c = rec[3 + i].codePointAt(k);
+                k += Character.charCount(c);
                 if (c < 0x20 || c == 0x7F) line.append(String.format("\\u%04x", c));
                 else line.appendCodePoint(c);
-            });
+            }
             line.append('"');
         }
         synchronized (calls) {
