@@ -8,6 +8,7 @@
 #include <engine/renderer.h>
 #include <engine/scheduler.h>
 #include <engine/settings.h>
+#include <engine/sprite.h>
 #include <engine/texture.h>
 
 #include <algorithm>
@@ -181,6 +182,7 @@ void Director::mainLoop(double dt, bool draw) {
     actions_->update(float(dt));
     updateTransition(float(dt));
     if (draw) drawFrame();
+    else finishShownDecodes();
     textures_->uploadDecoded();  // pictures decoded meanwhile, so no later frame waits for them
     totalTime_ += dt;
     ++frames_;
@@ -190,6 +192,31 @@ void Director::mainLoop(double dt, bool draw) {
     for (auto& fn : frameEndHooks_) fn();
     Settings::getInstance().flushIfDirty();
     drainAutoreleasePool();
+}
+
+void Director::finishShownDecodes() {
+    // In the order and with the visibility rules of Node::visit; a sprite finishes its picture's
+    // decode before anything else it draws (Sprite::draw).
+    auto finish = [](auto& self, Node* n) -> void {
+        if (!n->isVisible()) return;
+        const std::vector<Node*>& children = n->getChildren();
+        size_t i = 0;
+        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) self(self, children[i]);
+        if (auto* sprite = dynamic_cast<Sprite*>(n))
+            if (Texture2D* t = sprite->getTexture()) t->finishDecode();
+        for (; i < children.size(); ++i) self(self, children[i]);
+    };
+    if (!transitionScene_) {
+        if (running_) finish(finish, running_.get());
+        return;
+    }
+    const float p = transition_.duration > 0 ? std::clamp(transitionElapsed_ / transition_.duration, 0.0f, 1.0f) : 1.0f;
+    if (transition_.kind == Transition::Kind::MoveIn) {
+        finish(finish, transitionScene_.get());
+        finish(finish, running_.get());
+    } else {
+        finish(finish, p < 0.5f ? transitionScene_.get() : running_.get());
+    }
 }
 
 void Director::drawFrame() {

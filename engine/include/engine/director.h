@@ -75,7 +75,9 @@ public:
     void setVisibleSize(Size s) { visibleSize_ = s; }
     // One frame. draw = false runs everything but the drawing of the scene (a headless frame
     // nobody looks at): game state, sounds and posted work come out the same; render textures
-    // the game draws into are still drawn.
+    // the game draws into are still drawn, and every picture a shown sprite would have drawn
+    // finishes its decode as drawing would make it (so a picture that fails is found in the
+    // same frame, texture.h).
     void mainLoop(double dt, bool draw = true);
     // Clears the view and draws the running scene(s) into it (mainLoop does this).
     void drawFrame();
@@ -143,6 +145,7 @@ private:
     void runPosted();
     void setNextScene();
     void updateTransition(float dt);
+    void finishShownDecodes();
 
     GLView* view_ = nullptr;
     Size visibleSize_{768, 1024};
