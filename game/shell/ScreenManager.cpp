@@ -1,6 +1,8 @@
 #include "shell/ScreenManager.h"
 
 #include "courses/sushi/Sushi_Level1.h"
+#include "courses/sushi/Sushi_Level3.h"
+#include "courses/sushi/Sushi_Level5.h"
 #include "decoration/Decoration.h"
 
 #include "shell/GameState.h"
@@ -20,9 +22,9 @@ void ScreenManager::onLastScreen() { change(LastScreen::createScene(), true, 0.5
 
 void ScreenManager::onSushi_Level1() { openLevel(&Sushi_Level1::createScene, 0.5f); }
 void ScreenManager::onSushi_Level2() { notBuilt("Sushi_Level2"); }
-void ScreenManager::onSushi_Level3() { notBuilt("Sushi_Level3"); }
+void ScreenManager::onSushi_Level3() { openLevel(&Sushi_Level3::createScene, 0.5f); }
 void ScreenManager::onSushi_Level4() { notBuilt("Sushi_Level4"); }
-void ScreenManager::onSushi_Level5() { notBuilt("Sushi_Level5"); }
+void ScreenManager::onSushi_Level5() { openLevel(&Sushi_Level5::createScene, 0.5f); }
 // A bare stand-in until plating is built.
 void ScreenManager::onDecoration() { openLevel(&Decoration::createScene, 0.5f); }
 void ScreenManager::onDecoration1() { notBuilt("Decoration1"); }
