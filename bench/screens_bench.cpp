@@ -1,9 +1,12 @@
 // Cost of the shell's screens, headless at 768x1024 with the placeholder art, a real JVM for the
 // connectivity check (online) and a web service on loopback:
-//  - creating the title and the dish selection (their scene builders), with the pictures in the
-//    texture cache (warm: coming back to a screen) and without (cold: the first time);
-//  - the frame that builds a shell screen (and the sushi ingredients screen), cold: its scene builder, then the frame that makes it
-//    the running scene and draws it (with glFinish), as at launch; min and median of repetitions;
+//  - creating the title, the dish selection and the level screens (their scene builders), with
+//    the pictures in the texture cache (warm: coming back to a screen) and without (cold: the
+//    first time);
+//  - the frame that builds a shell screen (and the level screens), cold: its scene builder, then
+//    the frame that makes it the running scene and draws it (with glFinish), as at launch; min
+//    and median of repetitions;
+//  - the level screens' frames along their routes (scripted taps), longest and mean;
 //  - a change of screen through the navigation (a fade of 0.5 s), cold: the frame in which the
 //    new screen is built and the longest frame of the fade;
 //  - the title's frames while its more-games preloader downloads the 16 pictures one after the
@@ -11,6 +14,9 @@
 //    the director's frame plus glFinish, run back to back; counters give the longest and the mean.
 // A frame at 60 Hz has 16.7 ms.
 #include "courses/sushi/Sushi_Level1.h"
+#include "courses/sushi/Sushi_Level3.h"
+#include "courses/sushi/Sushi_Level3_1.h"
+#include "courses/sushi/Sushi_Level5.h"
 #include "shell/GameConfig.h"
 #include "shell/GameState.h"
 #include "shell/LastScreen.h"
@@ -25,6 +31,7 @@
 #include <engine/files.h>
 #include <engine/glview.h>
 #include <engine/image.h>
+#include <engine/input.h>
 #include <engine/jni.h>
 #include <engine/node.h>
 #include <engine/settings.h>
@@ -41,6 +48,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,6 +164,9 @@ void BM_Create(benchmark::State& state) {
         engine::RefPtr<engine::Scene> scene(Build());
         state.PauseTiming();
         if (!scene) state.SkipWithError("the screen could not be built");
+        // As the director drops a replaced scene: the actions started at creation let go of their
+        // nodes, so the next round starts from an empty cache and action list.
+        else scene->cleanup();
         scene = engine::RefPtr<engine::Scene>();
         runFrame();  // the failed requests' completions, the pool
         state.ResumeTiming();
@@ -173,26 +184,107 @@ BENCHMARK_TEMPLATE(BM_Create, Sushi_Level1::createScene)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 
-// One iteration: the sushi ingredients screen from its creation through the note, the fly-in and
-// the reveal (8 s of game time); counters give the longest and the mean frame.
-void BM_SushiIngredientsRoute(benchmark::State& state) {
+// A tap at a game time after a screen was opened, at a world point.
+struct RouteTap {
+    double t;
+    float x, y;
+};
+
+// One iteration: open() opens the screen, then `seconds` of game time run with the taps (each a
+// touch that ends one frame later); counters give the longest and the mean frame, the least and
+// the median of the iterations' longest frames, and the knife cuts made (a check that the taps
+// met the knife).
+void playRoute(benchmark::State& state, void (*open)(), std::vector<RouteTap> taps, double seconds) {
     gameConfig.webService.clear();
+    engine::EventDispatcher& input = engine::Director::getInstance()->getEventDispatcher();
+    engine::Audio& audio = engine::Audio::getInstance();
     double longest = 0, total = 0;
-    long frames = 0;
+    long frames = 0, cuts = 0;
+    std::vector<double> longestOfRun;
     for (auto _ : state) {
-        ScreenManager::onSushi_Level1();
-        for (const double end = gGameTime + 8; gGameTime < end; ++frames) {
-            const Clock::time_point start = Clock::now();
+        audio.clearRecording();
+        double runLongest = 0;
+        open();
+        const double start = gGameTime;
+        size_t next = 0;
+        std::optional<engine::Vec2> lift;
+        for (const double end = start + seconds; gGameTime < end; ++frames) {
+            if (lift) input.touchEnded(0, *lift);
+            lift.reset();
+            if (next < taps.size() && gGameTime - start + kFrame / 2 >= taps[next].t) {
+                lift = engine::Vec2(taps[next].x, taps[next].y);
+                input.touchBegan(0, *lift);
+                ++next;
+            }
+            const Clock::time_point begun = Clock::now();
             runFrame();
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            longest = std::max(longest, ms);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+            runLongest = std::max(runLongest, ms);
             total += ms;
         }
+        longest = std::max(longest, runLongest);
+        longestOfRun.push_back(runLongest);
+        for (const engine::AudioEvent& e : audio.recording().effects) cuts += e.file == "knife_cut.mp3";
     }
     state.counters["max_frame_ms"] = longest;
     state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
+    std::sort(longestOfRun.begin(), longestOfRun.end());
+    if (!longestOfRun.empty()) {
+        state.counters["min_max_frame_ms"] = longestOfRun.front();
+        state.counters["median_max_frame_ms"] = longestOfRun[longestOfRun.size() / 2];
+    }
+    state.counters["cuts"] = benchmark::Counter(double(cuts), benchmark::Counter::kAvgIterations);
 }
+
+// The sushi ingredients screen from its creation through the note, the fly-in and the reveal.
+void BM_SushiIngredientsRoute(benchmark::State& state) { playRoute(state, &ScreenManager::onSushi_Level1, {}, 8); }
 BENCHMARK(BM_SushiIngredientsRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The knife screens: each created with its pictures cached and not, and played along its route
+// (story board, every cut, the slide-out and the hand-over or the reveal).
+engine::Scene* fishRun() {
+    WhichFood = 1;
+    return Sushi_Level3_1::createScene();
+}
+engine::Scene* avocadoRun() {
+    WhichFood = 2;
+    return Sushi_Level3_1::createScene();
+}
+BENCHMARK_TEMPLATE(BM_Create, Sushi_Level3::createScene)->Name("CucumberCreation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Create, fishRun)->Name("FishRunCreation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Create, avocadoRun)->Name("AvocadoRunCreation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Create, Sushi_Level5::createScene)->Name("RollCutCreation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+template <engine::Scene* (*Build)()>
+void openAtOnce() {
+    engine::Director::getInstance()->replaceScene(Build(), engine::Transition::moveIn(0));
+}
+
+// Up to and with the hand-over to the fish run.
+void BM_CucumberRoute(benchmark::State& state) {
+    playRoute(state, &ScreenManager::onSushi_Level3, {{6.0, 375, 372}, {8.6, 305, 400}, {11.2, 437, 400}}, 14.8);
+}
+BENCHMARK(BM_CucumberRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+// Up to and with the hand-over to the avocado run.
+void BM_FishRunRoute(benchmark::State& state) {
+    playRoute(state, &openAtOnce<fishRun>, {{1.2, 507, 336}, {3.8, 447, 344}, {6.4, 391, 357}, {9.0, 342, 355}},
+              12.6);
+}
+BENCHMARK(BM_FishRunRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+// Up to the reveal of Next.
+void BM_AvocadoRunRoute(benchmark::State& state) {
+    playRoute(state, &openAtOnce<avocadoRun>,
+              {{1.2, 373, 373}, {3.8, 329, 447}, {6.4, 285, 435}, {9.0, 241, 314}}, 14);
+}
+BENCHMARK(BM_AvocadoRunRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+void BM_RollCutRoute(benchmark::State& state) {
+    std::vector<RouteTap> taps;
+    const float xs[] = {510, 461, 399, 342, 282, 221, 163};
+    for (int c = 0; c < 7; ++c) taps.push_back({6.0 + 2.6 * c, xs[c], 338});
+    playRoute(state, &ScreenManager::onSushi_Level5, taps, 26.5);
+}
+BENCHMARK(BM_RollCutRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 
 double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
@@ -236,6 +328,22 @@ BENCHMARK_TEMPLATE(BM_CreationFrame, LastScreen::createScene)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_CreationFrame, Sushi_Level1::createScene)
     ->Name("SushiIngredientsCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Sushi_Level3::createScene)
+    ->Name("CucumberCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, fishRun)
+    ->Name("FishRunCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, avocadoRun)
+    ->Name("AvocadoRunCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Sushi_Level5::createScene)
+    ->Name("RollCutCreationFrame")
     ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
     ->Unit(benchmark::kMillisecond);
 
