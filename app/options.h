@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -68,6 +69,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 const char* usageText();
 
 // Strict number parsing shared with the script reader: the whole text must be the number.
-std::optional<double> parseNumber(const std::string& text);
+std::optional<double> parseNumber(std::string_view text);
+
+// A piece of outside text as error messages show it: at most kShownChars characters (then
+// "..."), bytes outside printable ASCII escaped as \xNN (a backslash as \\).
+inline constexpr size_t kShownChars = 80;
+std::string shown(std::string_view text);
 
 }  // namespace app
