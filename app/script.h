@@ -17,7 +17,7 @@
 //
 // Times never go back: each line's time is at least the previous line's (equal times run in
 // file order). The whole file is read before the run; the first malformed line stops it with
-// "FILE:LINE: what is wrong" (a bad word is shown as shown() in options.h has it). Only a regular
+// "FILE:LINE: what is wrong" (a bad word cut and escaped by shown(), options.h). Only a regular
 // file of at most kMaxScriptBytes is read.
 //
 // Script touches are one pointer (touch id 0), like the mouse, and a script may not press it
