@@ -1,7 +1,8 @@
 // options.h: the tamberlux command line.
 //
 //   --headless             run offscreen, 1/60 s per frame, as fast as the machine goes
-//   --size WxH             visible size in points (576x768 in a window, 768x1024 headless)
+//   --size WxH             visible size in points (576x768 in a window, 768x1024 headless), at
+//                          most 8192 a side
 //   --seconds S            game time to run (headless: 10 unless given; a window runs until closed)
 //   --script FILE          scripted input (see script.h)
 //   --writable DIR         the writable folder (created if missing; else SDL's pref path)
