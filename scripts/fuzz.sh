@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build/fuzz and runs each for SECONDS (60 unless
 # given), all at once. Seeds come from the project's own files; what a run adds stays in
-# build/fuzz/corpus/<target> for the next one. A finding is written to build/fuzz/findings/ and
-# makes the script exit 1. Options after SECONDS go to every fuzzer (e.g. -jobs=1 -workers=1).
+# build/fuzz/corpus/<target> for the next one. A finding of this run is written to
+# build/fuzz/findings/ and makes the script exit 1. Options after SECONDS go to every fuzzer (e.g. -jobs=1 -workers=1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -37,7 +37,7 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 # Seeds, made afresh each run next to the corpora.
 seeds=$build/seeds
-rm -rf "$seeds"
+rm -rf "$seeds" "$build/findings"
 mkdir -p "$seeds"/{plist_fuzz,web_reply_fuzz,settings_fuzz,script_fuzz,options_fuzz} "$build/findings"
 cp assets/*.plist "$seeds/plist_fuzz/"
 for f in tools/promo/*.json; do
