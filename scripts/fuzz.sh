@@ -59,7 +59,7 @@ while IFS= read -r line; do
 done <<'LINES'
 --headless --size 320x480 --seconds 2.5 --script s.txt --writable w --assets a --seed 4294967295
 --offline --web-service http://127.0.0.1:8765/api --report r.json --screenshot 1:one.png --log
---no-java --no-advert --decline-video --no-network-banner --shared-pictures p --open-links --help
+--no-java --no-advert --decline-video --no-network-banner --shared-pictures p --open-links --skip-draws --help
 LINES
 
 declare -A dict=([web_reply_fuzz]=fuzz/json.dict [settings_fuzz]=fuzz/json.dict [script_fuzz]=fuzz/script.dict
