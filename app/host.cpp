@@ -14,13 +14,18 @@
 #include <engine/random.h>
 #include <engine/settings.h>
 
+#include <GLES2/gl2.h>
 #include <SDL_keycode.h>
 #include <SDL_video.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <thread>
@@ -48,6 +53,16 @@ bool hasDisplay() {
 }
 
 void fail(const std::string& what) { std::fprintf(stderr, "tamberlux: %s\n", what.c_str()); }
+
+// Empty when a file can be made (and removed again) in the folder, else why not.
+std::string writeProblem(const std::string& folder) {
+    const std::string probe = folder + ".write-probe-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
 
 // What script and platform input turn into: touches and keys to the dispatcher, background and
 // foreground to the application (sent once per change, as a phone does).
@@ -157,6 +172,10 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
             return kExitFailure;
         }
     }
+    // A folder that exists but takes no files would lose every save without a word.
+    if (std::string problem = writeProblem(engine::files::getWritablePath()); !problem.empty())
+        fail("the writable folder " + engine::files::getWritablePath() + " cannot be written (" + problem +
+             "): nothing will be saved");
     engine::Settings::getInstance().reload();
     std::vector<std::string> assets;
     if (!options.assets.empty()) assets.push_back(options.assets);
@@ -207,6 +226,17 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
         if (!session.view) {
             fail("cannot create the offscreen GL view");
             return kExitFailure;
+        }
+    }
+    {
+        // The largest view this GL can draw is known only now that its context exists.
+        auto [w, h] = sizeFor(headless);
+        GLint most[2] = {0, 0};
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+        if (most[0] > 0 && most[1] > 0 && (w > most[0] || h > most[1])) {
+            fail("--size " + std::to_string(w) + "x" + std::to_string(h) + " is larger than this GL can show (" +
+                 std::to_string(most[0]) + "x" + std::to_string(most[1]) + " at most)");
+            return kExitUsage;
         }
     }
     if (headless) engine::Audio::getInstance().useRecordingBackend();

@@ -25,12 +25,14 @@
 // its answers due by then are handled in that frame (java_side.h).
 //
 // Start-up order: log switch, script (read whole; a bad one stops here with exit code 2), seed
-// (--seed, default 1), writable folder (--writable, else SDL's per-user folder), asset folders
-// (--assets, then the build's), audio backend and clock, the Java side (started in the
-// background: the VM comes up while the view is made and the game launches, and the first call
-// into Java waits for it; java_side.h), the application, its GL context attributes, the view,
-// launch. Background and exit flush the settings; the report is written at exit. With --log
-// the host writes "host: first frame drawn" once the first frame is swapped (launch timing).
+// (--seed, default 1), writable folder (--writable, else SDL's per-user folder; when no file can
+// be made in it, stderr says so and the run goes on without saving), asset folders (--assets,
+// then the build's), audio backend and clock, the Java side (started in the background: the VM
+// comes up while the view is made and the game launches, and the first call into Java waits for
+// it; java_side.h), the application, its GL context attributes, the view (a size beyond the GL's
+// largest viewport stops here with exit code 2), launch. Background and exit flush the settings;
+// the report is written at exit. With --log the host writes "host: first frame drawn" once the
+// first frame is swapped (launch timing).
 #pragma once
 
 #include "application.h"
@@ -46,7 +48,7 @@ namespace app {
 // Exit codes.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // the view, the launch, a screenshot or the report failed
-inline constexpr int kExitUsage = 2;    // bad flags or a bad script: nothing ran
+inline constexpr int kExitUsage = 2;    // bad flags, a bad script or a size the GL can't show: nothing ran
 
 // Window events as input: the left mouse button is one touch (press began, motion while pressed
 // moved, release ended; view points go to world points through the director), Escape and

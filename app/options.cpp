@@ -5,13 +5,33 @@
 
 namespace app {
 
-std::optional<double> parseNumber(const std::string& text) {
+std::optional<double> parseNumber(std::string_view text) {
     double v = 0;
     const char* first = text.data();
     const char* last = first + text.size();
     auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::fixed);
     if (text.empty() || ec != std::errc() || ptr != last || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+std::string shown(std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    size_t i = 0;
+    for (; i < text.size() && i < kShownChars; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += char(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    if (i < text.size()) out += "...";
+    return out;
 }
 
 namespace {
@@ -25,7 +45,9 @@ std::optional<long long> parseInteger(const std::string& text) {
     return v;
 }
 
-constexpr int kMaxSide = 16384;
+// Larger views take minutes per game second on a software renderer; the host also refuses a
+// size beyond what the GL implementation can show.
+constexpr int kMaxSide = 8192;
 
 }  // namespace
 
@@ -78,7 +100,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         else if (flag == "--web-service") what = "a URL";
         else if (flag == "--screenshot") what = "T:FILE";
         if (!what) {
-            error = flag.rfind("--", 0) == 0 ? "unknown option " + flag : "unexpected argument '" + flag + "'";
+            error = flag.rfind("--", 0) == 0 ? "unknown option " + shown(flag)
+                                             : "unexpected argument '" + shown(flag) + "'";
             return std::nullopt;
         }
         if (i + 1 >= args.size()) {
@@ -87,7 +110,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         }
         const std::string& v = args[++i];
         auto bad = [&](const std::string& why) {
-            error = flag + " '" + v + "': " + why;
+            error = flag + " '" + shown(v) + "': " + why;
             return std::nullopt;
         };
 

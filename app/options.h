@@ -1,7 +1,8 @@
 // options.h: the tamberlux command line.
 //
 //   --headless             run offscreen, 1/60 s per frame, as fast as the machine goes
-//   --size WxH             visible size in points (576x768 in a window, 768x1024 headless)
+//   --size WxH             visible size in points (576x768 in a window, 768x1024 headless), at
+//                          most 8192 a side
 //   --seconds S            game time to run (headless: 10 unless given; a window runs until closed)
 //   --script FILE          scripted input (see script.h)
 //   --writable DIR         the writable folder (created if missing; else SDL's pref path)
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -68,6 +70,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 const char* usageText();
 
 // Strict number parsing shared with the script reader: the whole text must be the number.
-std::optional<double> parseNumber(const std::string& text);
+std::optional<double> parseNumber(std::string_view text);
+
+// A piece of outside text as error messages show it: at most kShownChars characters (then
+// "..."), bytes outside printable ASCII escaped as \xNN (a backslash as \\).
+inline constexpr size_t kShownChars = 80;
+std::string shown(std::string_view text);
 
 }  // namespace app

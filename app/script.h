@@ -17,15 +17,22 @@
 //
 // Times never go back: each line's time is at least the previous line's (equal times run in
 // file order). The whole file is read before the run; the first malformed line stops it with
-// "FILE:LINE: what is wrong".
+// "FILE:LINE: what is wrong" (a bad word cut and escaped by shown(), options.h). Only a regular
+// file of at most kMaxScriptBytes is read.
 //
-// Script touches are one pointer (touch id 0), like the mouse.
+// Script touches are one pointer (touch id 0), like the mouse, and a script may not press it
+// twice. A tap holds it at its time, a drag from its time until its end (a drag of no length as a
+// tap), a down until the next up. A line that would press while it is held or down (a tap, down
+// or drag), and a move or up while a tap or drag holds it, is an error. In the run, a touch that
+// comes while a tap's lift or a drag's end is still to come (both end in a later frame) waits
+// for that frame, and the events after it with it.
 #pragma once
 
 #include "options.h"
 
 #include <engine/math.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +49,8 @@ struct ScriptEvent {
     double duration = 0;   // drag
     int line = 0;
 };
+
+inline constexpr uint64_t kMaxScriptBytes = uint64_t(64) << 20;
 
 struct Script {
     std::vector<ScriptEvent> events;           // input for the ScriptPlayer, in time order
@@ -72,8 +81,9 @@ public:
     explicit ScriptPlayer(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
 
     // Called before each frame with the game time at which that frame starts: first finishes
-    // what earlier frames began (the lift of a tap, the steps of a drag), then delivers every
-    // event whose time <= now, in order.
+    // what earlier frames began (the lift of a tap, the step or end of a drag), then delivers
+    // every event whose time <= now, in order, up to a touch that finds the pointer still held.
+    // Costs what the frame delivers: one drag at most is under way.
     void deliver(double now, ScriptTarget& target);
     // No event left to deliver and no tap or drag under way.
     bool finished() const;
@@ -87,7 +97,7 @@ private:
     std::vector<ScriptEvent> events_;
     size_t next_ = 0;
     std::optional<engine::Vec2> tapLift_;
-    std::vector<Drag> drags_;
+    std::optional<Drag> drag_;
 };
 
 }  // namespace app

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -217,6 +218,37 @@ TEST_F(HostRun, BadInputStopsBeforeTheRun) {
 
     EXPECT_EQ(runBinary("--headless --seconds never", path("err")), app::kExitUsage);
     EXPECT_NE(readText(path("err")).find("--seconds 'never': not a number"), std::string::npos);
+}
+
+TEST_F(HostRun, RefusedInputExitsWithUsageBeforeTheRun) {
+    write("taps.txt", "0 tap 10 10\n1 tap 10 10\n1 tap 20 20\n");
+    struct Case {
+        std::string args, message;
+    };
+    const Case cases[] = {
+        {"--script " + dir_, dir_ + ": is a folder, not a script file"},
+        {"--script /dev/zero", "/dev/zero: is not a regular file"},
+        {"--script " + path("taps.txt"), path("taps.txt") + ":3: 'tap' while the pointer is down from the tap on line 2"},
+        {"--size 16384x16384", "--size '16384x16384': each side must be from 1 to 8192"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(runBinary("--headless --seconds 0.1 --report " + path("r.json") + " " + c.args, path("err")),
+                  app::kExitUsage)
+            << c.args;
+        EXPECT_NE(readText(path("err")).find(c.message), std::string::npos) << readText(path("err"));
+        EXPECT_FALSE(std::ifstream(path("r.json")).good()) << c.args;
+    }
+}
+
+TEST_F(HostRun, UnwritableFolderIsToldAtStart) {
+    // /proc/self is a folder that takes no new file, whoever runs the game.
+    EXPECT_EQ(runBinary("--headless --seconds 0.1 --writable /proc/self", path("err")), app::kExitOk);
+    EXPECT_NE(readText(path("err")).find("the writable folder /proc/self/ cannot be written"), std::string::npos)
+        << readText(path("err"));
+    EXPECT_EQ(runBinary("--headless --seconds 0.1 --writable " + path("w"), path("err")), app::kExitOk);
+    EXPECT_EQ(readText(path("err")).find("cannot be written"), std::string::npos) << readText(path("err"));
+    for (const auto& entry : std::filesystem::directory_iterator(path("w")))
+        EXPECT_EQ(entry.path().filename().string().rfind(".write-probe", 0), std::string::npos) << entry.path();
 }
 
 TEST_F(HostRun, ScreenshotAfterTheRunFails) {

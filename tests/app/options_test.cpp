@@ -47,14 +47,16 @@ TEST(Options, DefaultsLeaveModeAndSizeToTheHost) {
 TEST(Options, BadFlagsAreNamed) {
     struct Case {
         std::vector<std::string> args;
-        const char* expected;
+        std::string expected;
     };
     const Case cases[] = {
         {{"--fullscreen"}, "unknown option --fullscreen"},
         {{"game.txt"}, "unexpected argument 'game.txt'"},
         {{"--size"}, "--size needs WxH"},
         {{"--size", "768"}, "--size '768': expected WxH"},
-        {{"--size", "0x1024"}, "--size '0x1024': each side must be from 1 to 16384"},
+        {{"--size", "0x1024"}, "--size '0x1024': each side must be from 1 to 8192"},
+        {{"--size", "16384x16384"}, "--size '16384x16384': each side must be from 1 to 8192"},
+        {{"--size", "768x8193"}, "--size '768x8193': each side must be from 1 to 8192"},
         {{"--size", "12ax5"}, "--size '12ax5': expected WxH"},
         {{"--seconds", "soon"}, "--seconds 'soon': not a number"},
         {{"--seconds", "0"}, "--seconds '0': must be more than 0"},
@@ -66,6 +68,10 @@ TEST(Options, BadFlagsAreNamed) {
         {{"--screenshot", "-1:shot.png"}, "--screenshot '-1:shot.png': the time must be"},
         {{"--screenshot", "2:"}, "--screenshot '2:': no file name"},
         {{"--headless", "--report"}, "--report needs a file"},
+        // What was given is shown cut to 80 characters, with unprintable bytes escaped.
+        {{"--seed", std::string(5000, '9')}, "--seed '" + std::string(80, '9') + "...': expected"},
+        {{"--log\x1b[2J\n"}, "unknown option --log\\x1b[2J\\x0a"},
+        {{"--size", "\xc3\xa9x\\"}, "--size '\\xc3\\xa9x\\\\': expected WxH"},
     };
     for (const Case& c : cases) {
         std::string error;
