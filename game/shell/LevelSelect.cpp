@@ -230,21 +230,13 @@ void LevelSelect::touchbtn1(Ref* sender) {
 
 void LevelSelect::Next_Wait() {
     TouchStatus(false);
-    if (loadingScreenTag == 1) {
-        ScreenManager::onSushi_Level1();
-        return;
-    }
-    const char* course = nullptr;
-    const char* firstStep = nullptr;
     switch (loadingScreenTag) {
-        case 11: course = "okonomiyaki", firstStep = "onOkonomiyaki_Level1"; break;
-        case 21: course = "tempura", firstStep = "onTempura_Level1"; break;
-        case 31: course = "takoyaki", firstStep = "onTakoyaki_Level1"; break;
-        default: return;
+        case 1: ScreenManager::onSushi_Level1(); break;
+        case 11: ScreenManager::onOkonomiyaki_Level1(); break;
+        case 21: ScreenManager::onTempura_Level1(); break;
+        case 31: ScreenManager::onTakoyaki_Level1(); break;
+        default: break;
     }
-    // Until the course is in the build the tap leads nowhere and the screen takes taps again.
-    log("LevelSelect: the %s course (ScreenManager::%s) is not in this build yet", course, firstStep);
-    TouchStatus(true);
 }
 
 void LevelSelect::onMenu(Ref*) {

@@ -25,8 +25,7 @@
 // side to load an advert. Muted ("isSound" false) means music paused and effects volume 0, on
 // entry and from the Sound button. Engine thread only.
 //
-// Sushi opens its first step; the other courses are not in this build yet: opening one logs the
-// course and gives the screen its touch back.
+// A dish opens its course's first step (the ingredients screen).
 #pragma once
 
 #include <engine/input.h>

@@ -1,8 +1,11 @@
 #include "shell/ScreenManager.h"
 
+#include "courses/okonomiyaki/Okonomiyaki_Level1.h"
 #include "courses/sushi/Sushi_Level1.h"
 #include "courses/sushi/Sushi_Level3.h"
 #include "courses/sushi/Sushi_Level5.h"
+#include "courses/takoyaki/Takoyaki_Level1.h"
+#include "courses/tempura/Tempura_Level1.h"
 #include "decoration/Decoration.h"
 
 #include "shell/GameState.h"
@@ -28,13 +31,16 @@ void ScreenManager::onSushi_Level5() { openLevel(&Sushi_Level5::createScene, 0.5
 // A bare stand-in until plating is built.
 void ScreenManager::onDecoration() { openLevel(&Decoration::createScene, 0.5f); }
 void ScreenManager::onDecoration1() { notBuilt("Decoration1"); }
+void ScreenManager::onTempura_Level1() { openLevel(&Tempura_Level1::createScene, 0.5f); }
 void ScreenManager::onTempura_Level2() { notBuilt("Tempura_Level2"); }
 void ScreenManager::onTempura_Level4() { notBuilt("Tempura_Level4"); }
 void ScreenManager::onTempura_Level5() { notBuilt("Tempura_Level5"); }
 void ScreenManager::onTempura_Level6() { notBuilt("Tempura_Level6"); }
+void ScreenManager::onOkonomiyaki_Level1() { openLevel(&Okonomiyaki_Level1::createScene, 0.2f); }
 void ScreenManager::onOkonomiyaki_Level2() { notBuilt("Okonomiyaki_Level2"); }
 void ScreenManager::onOkonomiyaki_Level3() { notBuilt("Okonomiyaki_Level3"); }
 void ScreenManager::onOkonomiyaki_Level4() { notBuilt("Okonomiyaki_Level4"); }
+void ScreenManager::onTakoyaki_Level1() { openLevel(&Takoyaki_Level1::createScene, 0.5f); }
 void ScreenManager::onTakoyaki_Level2() { notBuilt("Takoyaki_Level2"); }
 void ScreenManager::onTakoyaki_Level3() { notBuilt("Takoyaki_Level3"); }
 void ScreenManager::onTakoyaki_Level4() { notBuilt("Takoyaki_Level4"); }

@@ -28,7 +28,7 @@ public:
     static void onLevelSelect();
     static void onLastScreen();
 
-    // Cooking steps and plating: indexScene = 1, purge, build, fade (0.5 s for sushi and plating).
+    // Cooking steps and plating: indexScene = 1, purge, build, fade (0.5 s; 0.2 s for okonomiyaki).
     // Operations whose screen is not in this build yet log that and leave the screen as it is.
     static void onSushi_Level1();
     static void onSushi_Level2();
@@ -37,13 +37,16 @@ public:
     static void onSushi_Level5();
     static void onDecoration();
     static void onDecoration1();
+    static void onTempura_Level1();
     static void onTempura_Level2();
     static void onTempura_Level4();
     static void onTempura_Level5();
     static void onTempura_Level6();
+    static void onOkonomiyaki_Level1();
     static void onOkonomiyaki_Level2();
     static void onOkonomiyaki_Level3();
     static void onOkonomiyaki_Level4();
+    static void onTakoyaki_Level1();
     static void onTakoyaki_Level2();
     static void onTakoyaki_Level3();
     static void onTakoyaki_Level4();

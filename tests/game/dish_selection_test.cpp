@@ -4,7 +4,7 @@
 // nothing, the first step it asks for), Back, and muting.
 #include "screen_fixture.h"
 
-#include "courses/sushi/Sushi_Level1.h"
+#include "courses/level/LevelScreen.h"
 #include "shell/JavaNatives.h"
 #include "shell/RingAlertExtra.h"
 
@@ -174,11 +174,12 @@ TEST_F(DishSelectionTest, ADishTapChoosesTheDishAndIgnoresTapsForOneSecond) {
     struct Case {
         int dish, tag, foodIndex;
         const char* course;
+        const char* firstStep;
     };
     Settings::getInstance().setBool("V4VC_PlayVideo6", true);  // both locks open
     Settings::getInstance().setBool("V4VC_PlayVideo7", true);
-    for (const Case& c : {Case{0, 1, 1, "sushi"}, Case{1, 11, 2, "okonomiyaki"}, Case{2, 21, 3, "tempura"},
-                          Case{3, 31, 4, "takoyaki"}}) {
+    for (const Case& c : {Case{0, 1, 1, "sushi", "Sushi_Level1"}, Case{1, 11, 2, "okonomiyaki", "Okonomiyaki_Level1"},
+                          Case{2, 21, 3, "tempura", "Tempura_Level1"}, Case{3, 31, 4, "takoyaki", "Takoyaki_Level1"}}) {
         SCOPED_TRACE(c.course);
         LevelSelect* selection = openSelection();
         ASSERT_NE(selection, nullptr);
@@ -205,18 +206,12 @@ TEST_F(DishSelectionTest, ADishTapChoosesTheDishAndIgnoresTapsForOneSecond) {
         EXPECT_EQ(FoodIndex, 0);
         EXPECT_EQ(soundsSince(mark), std::vector<std::string>{"particle.mp3"});
 
-        testing::internal::CaptureStderr();
-        h().stepSeconds(0.5);
-        const std::string log = testing::internal::GetCapturedStderr();
-        if (c.tag == 1) {  // sushi opens its first step
-            EXPECT_NE(runningScreen<Sushi_Level1>(), nullptr);
-            EXPECT_EQ(indexScene, 1);
-            h().stepSeconds(0.6);
-            continue;
-        }
-        // The other courses are not in the build: the first step is asked for and logged.
-        EXPECT_NE(log.find(std::string("the ") + c.course + " course"), std::string::npos) << log;
-        EXPECT_EQ(runningScreen<LevelSelect>(), selection);
+        h().stepSeconds(0.5);  // each dish opens its course's first step
+        auto* step = runningScreen<LevelScreen>();
+        ASSERT_NE(step, nullptr);
+        EXPECT_STREQ(step->row().screen, c.firstStep);
+        EXPECT_EQ(indexScene, 1);
+        h().stepSeconds(0.6);
     }
 }
 
