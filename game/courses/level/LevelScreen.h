@@ -51,6 +51,8 @@
 //    makes the never-seen "web_close.png" target at z -10. nodeTimerExpired(node, t) is the
 //    throttle of a node that carries no other action.
 //  - Knife: derive from KnifeScreen (KnifeScreen.h) instead; its table holds the nine screens.
+//  - Ingredients (a dish's first step): derive from IngredientsScreen (IngredientsScreen.h) and
+//    give it the dish's table of ingredients.
 //  - Hints: ArrowMove(sprite, point, rotation, type), HandIndication(), ToolTapCommon() (the
 //    drop hint point comes from dropHintPoint()); handHints[1] is the one hint in use.
 //  - Celebrations: DelayParticle(kind, node, point) for kinds 0 (where the row has it), 1, 2, 4;
