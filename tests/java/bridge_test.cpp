@@ -247,7 +247,7 @@ TEST_F(JavaSideTest, RemovingAHandlerWaitsForItsCallInProgress) {
     EXPECT_TRUE(finished);
     frame.join();
 
-    int calls = 0;
+    std::atomic<int> calls{0};  // Java's own hand-over of the answers is not one the sanitizers see
     jni::setNativeHandler("AvailAd", [&] {
         ++calls;
         jni::setNativeHandler("AvailAd", nullptr);
