@@ -83,7 +83,7 @@ private:
 };
 
 // The store held in size bytes of a settings file (any bytes at all), or nullopt when they are
-// damaged, with the reason in *problem. What Settings reads at its first use.
+// damaged, with the reason in *problem. What Settings reads at its first use; any thread.
 inline constexpr int kMaxSettingsDepth = 1;
 std::optional<std::map<std::string, Settings::Value>> parseSettings(const char* data, size_t size,
                                                                      std::string* problem = nullptr);
