@@ -11,6 +11,8 @@
 #include <engine/sprite.h>
 #include <engine/texture.h>
 
+#include "sanitizers.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -90,6 +92,7 @@ Director::~Director() {
 void Director::setGLView(GLView* view) {
     view_ = view;
     if (!view) return;
+    detail::keepLoadedLibrariesForLeakCheck();  // the GL driver is loaded by now
     visibleSize_ = view->getFrameSize();
     renderer_->initGL();
     renderer_->setViewport(int(visibleSize_.width), int(visibleSize_.height), visibleSize_);

@@ -44,6 +44,33 @@ std::string parentFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// Opens path with flags when it is (or, with O_CREAT, becomes) a regular file; links are followed.
+// The open itself never waits: a pipe without a peer or a device is refused like any other
+// file that is not a regular one, with one log line. A read that can't open is -1 without one.
+int openRegular(const std::string& path, int flags, off_t* size) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENXIO) {  // a pipe with no reader, a device with nothing behind it
+            log("files: %s is not a regular file; taken as missing", path.c_str());
+        } else if ((flags & O_ACCMODE) != O_RDONLY) {  // a file that can't be read reads as empty
+            log("files: can't write %s: %s", path.c_str(), std::strerror(err));
+        }
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        log("files: %s is not a regular file; taken as missing", path.c_str());
+        ::close(fd);
+        return -1;
+    }
+    // Reads and writes of the file itself block as usual.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0 && (status & O_NONBLOCK)) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    if (size) *size = st.st_size;
+    return fd;
+}
+
 bool writeFd(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
@@ -56,6 +83,18 @@ bool writeFd(int fd, const void* data, size_t size) {
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// Writes the bytes (synced to disk when sync), closes fd and logs a failure under path's name.
+bool finishWrite(int fd, const std::string& path, const void* data, size_t size, bool sync) {
+    bool ok = writeFd(fd, data, size) && (!sync || ::fsync(fd) == 0);
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) log("files: can't write %s: %s", path.c_str(), std::strerror(err));
+    return ok;
 }
 
 }  // namespace
@@ -107,16 +146,14 @@ std::string fullPathForAsset(const std::string& name) {
     return assets.empty() ? name : assets.front() + name;
 }
 
+int openForReading(const std::string& path) { return openRegular(path, O_RDONLY, nullptr); }
+
 std::vector<uint8_t> readAll(const std::string& path) {
     std::vector<uint8_t> bytes;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    off_t size = 0;
+    int fd = openRegular(path, O_RDONLY, &size);
     if (fd < 0) return bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return bytes;
-    }
-    bytes.resize(static_cast<size_t>(st.st_size) + 1);  // one spare byte to see the end
+    bytes.resize(static_cast<size_t>(size) + 1);  // one spare byte to see the end
     size_t got = 0;
     for (;;) {
         if (got == bytes.size()) bytes.resize(bytes.size() * 2);  // the file grew meanwhile
@@ -141,41 +178,29 @@ std::string readText(const std::string& path) {
 }
 
 bool writeAll(const std::string& path, const void* data, size_t size) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log("files: can't write %s: %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeFd(fd, data, size);
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) log("files: can't write %s: %s", path.c_str(), std::strerror(err));
-    return ok;
+    int fd = openRegular(path, O_WRONLY | O_CREAT | O_TRUNC, nullptr);
+    if (fd < 0) return false;
+    return finishWrite(fd, path, data, size, false);
 }
 
 bool writeAtomic(const std::string& path, const void* data, size_t size) {
+    // A new file of our own: whatever was left under the temporary name (a killed write's
+    // temporary, a link, a pipe) goes first, so nothing is followed or waited for.
     const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         log("files: can't write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = writeFd(fd, data, size) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
+    if (!finishWrite(fd, path, data, size, true)) {
         ::unlink(temp.c_str());
-        log("files: can't write %s: %s", path.c_str(), std::strerror(err));
+        return false;
+    }
+    // rename() replaces the name itself: a link there is replaced, not followed.
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        log("files: can't write %s: %s", path.c_str(), std::strerror(errno));
+        ::unlink(temp.c_str());
         return false;
     }
     // The rename is durable once the folder is synced; the new file is in place either way.

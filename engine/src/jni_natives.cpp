@@ -6,18 +6,30 @@
 #include <engine/jni.h>
 #include <engine/log.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine::jni {
 namespace {
 
+// One registered handler; shared by the registry and the calls running it.
+struct Entry {
+    explicit Entry(NativeHandler h) : handler(std::move(h)) {}
+    const NativeHandler handler;
+    int running = 0;  // calls in progress, guarded by Registry::mutex
+};
+
 struct Registry {
     std::mutex mutex;
-    std::unordered_map<std::string, NativeHandler> handlers;
+    std::condition_variable finished;  // a call ended
+    std::unordered_map<std::string, std::shared_ptr<Entry>> handlers;
     LoadHook loadHook;
     bool loaded = false;
     std::atomic<bool> open{true};
@@ -28,36 +40,62 @@ Registry& registry() {
     return *r;
 }
 
+// The handlers the calling thread is inside, innermost last (a handler may call into Java, and
+// Java back into a native).
+thread_local std::vector<const Entry*> t_inside;
+
 void dispatch(const char* name) {
     Registry& r = registry();
     if (!r.open.load()) return;
-    NativeHandler handler;
+    std::shared_ptr<Entry> entry;
     {
         std::lock_guard<std::mutex> lock(r.mutex);
         auto it = r.handlers.find(name);
-        if (it != r.handlers.end()) handler = it->second;
+        if (it != r.handlers.end()) {
+            entry = it->second;
+            ++entry->running;
+        }
     }
-    if (!handler) {
+    if (!entry) {
         log("jni: native %s called, no handler", name);
         return;
     }
+    t_inside.push_back(entry.get());
     // Nothing may unwind into the JVM.
     try {
-        handler();
+        entry->handler();
     } catch (const std::exception& e) {
         log("jni: the handler of %s threw: %s", name, e.what());
     } catch (...) {
         log("jni: the handler of %s threw", name);
     }
+    t_inside.pop_back();
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        --entry->running;
+    }
+    r.finished.notify_all();
 }
 
 }  // namespace
 
 void setNativeHandler(const char* name, NativeHandler handler) {
     Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    if (handler) r.handlers[name] = std::move(handler);
-    else r.handlers.erase(name);
+    std::shared_ptr<Entry> old;
+    std::unique_lock<std::mutex> lock(r.mutex);
+    auto it = r.handlers.find(name);
+    if (it != r.handlers.end()) {
+        old = std::move(it->second);
+        r.handlers.erase(it);
+    }
+    if (handler) r.handlers.emplace(name, std::make_shared<Entry>(std::move(handler)));
+    if (!old) return;
+    // Calls of the old handler on other threads finish first; those this thread is inside of
+    // (the handler replacing itself) end only after this returns.
+    const auto mine = std::count(t_inside.begin(), t_inside.end(), old.get());
+    r.finished.wait(lock, [&] { return old->running <= mine; });
+    lock.unlock();
+    old.reset();  // what the handler holds goes outside the lock (or with the last call)
 }
 
 void setLoadHook(LoadHook hook) {

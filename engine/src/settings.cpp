@@ -1,10 +1,10 @@
 #include <engine/settings.h>
 
 #include <engine/files.h>
+#include <engine/json.h>
 #include <engine/log.h>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
@@ -15,6 +15,36 @@ Settings& Settings::getInstance() {
     return instance;
 }
 
+std::optional<std::map<std::string, Settings::Value>> parseSettings(const char* data, size_t size,
+                                                                     std::string* problem) {
+    rapidjson::Document doc;
+    std::string error;
+    std::map<std::string, Settings::Value> values;
+    // Strings are stored as the bytes they were set with, valid UTF-8 or not.
+    if (json::parse(data, size, kMaxSettingsDepth, doc, error, json::Utf8::asIs) && !doc.IsObject()) {
+        error = "not an object";
+    }
+    if (error.empty()) {
+        for (const auto& member : doc.GetObject()) {
+            std::string key(member.name.GetString(), member.name.GetStringLength());
+            const rapidjson::Value& v = member.value;
+            if (v.IsBool()) {
+                values[key] = v.GetBool();
+            } else if (v.IsInt()) {
+                values[key] = v.GetInt();
+            } else if (v.IsString()) {
+                values[key] = std::string(v.GetString(), v.GetStringLength());
+            } else {
+                error = "a value is not a bool, int or string";
+                break;
+            }
+        }
+    }
+    if (error.empty()) return values;
+    if (problem) *problem = std::move(error);
+    return std::nullopt;
+}
+
 void Settings::load() {
     loaded_ = true;
     dirty_ = false;
@@ -22,37 +52,14 @@ void Settings::load() {
     path_ = files::getWritablePath() + kFileName;
     if (!files::exists(path_)) return;
 
-    const std::string text = files::readText(path_);
-    rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    const char* problem = nullptr;
-    if (doc.HasParseError()) {
-        problem = rapidjson::GetParseError_En(doc.GetParseError());
-    } else if (!doc.IsObject()) {
-        problem = "not an object";
-    }
-    std::map<std::string, Value> loaded;
-    if (!problem) {
-        for (const auto& member : doc.GetObject()) {
-            std::string key(member.name.GetString(), member.name.GetStringLength());
-            const rapidjson::Value& v = member.value;
-            if (v.IsBool()) {
-                loaded[key] = v.GetBool();
-            } else if (v.IsInt()) {
-                loaded[key] = v.GetInt();
-            } else if (v.IsString()) {
-                loaded[key] = std::string(v.GetString(), v.GetStringLength());
-            } else {
-                problem = "a value is not a bool, int or string";
-                break;
-            }
-        }
-    }
-    if (problem) {
-        log("settings: %s is damaged (%s); starting with no settings", path_.c_str(), problem);
+    const std::vector<uint8_t> bytes = files::readAll(path_);
+    std::string problem;
+    auto loaded = parseSettings(reinterpret_cast<const char*>(bytes.data()), bytes.size(), &problem);
+    if (!loaded) {
+        log("settings: %s is damaged (%s); starting with no settings", path_.c_str(), problem.c_str());
         return;
     }
-    values_ = std::move(loaded);
+    values_ = std::move(*loaded);
 }
 
 void Settings::reload() {

@@ -2,66 +2,16 @@
 
 #include <engine/files.h>
 #include <engine/image.h>
+#include <engine/json.h>
 #include <engine/log.h>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
 
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
 using rapidjson::SizeType;
-
-// Hands the reader's events to the document, refusing to nest deeper than kMaxReplyDepth.
-struct DepthLimitedHandler {
-    rapidjson::Document& doc;
-    int depth = 0;
-    bool tooDeep = false;
-
-    bool enter() {
-        if (++depth <= kMaxReplyDepth) return true;
-        tooDeep = true;
-        return false;
-    }
-    bool Null() { return doc.Null(); }
-    bool Bool(bool b) { return doc.Bool(b); }
-    bool Int(int i) { return doc.Int(i); }
-    bool Uint(unsigned u) { return doc.Uint(u); }
-    bool Int64(int64_t i) { return doc.Int64(i); }
-    bool Uint64(uint64_t u) { return doc.Uint64(u); }
-    bool Double(double d) { return doc.Double(d); }
-    bool RawNumber(const char* s, SizeType n, bool copy) { return doc.RawNumber(s, n, copy); }
-    bool String(const char* s, SizeType n, bool copy) { return doc.String(s, n, copy); }
-    bool Key(const char* s, SizeType n, bool copy) { return doc.Key(s, n, copy); }
-    bool StartObject() { return enter() && doc.StartObject(); }
-    bool EndObject(SizeType n) { --depth; return doc.EndObject(n); }
-    bool StartArray() { return enter() && doc.StartArray(); }
-    bool EndArray(SizeType n) { --depth; return doc.EndArray(n); }
-};
-
-// Feeds the body to the document through the depth limit (GenericDocument::Populate).
-struct Generator {
-    const std::vector<char>& body;
-    std::string error;
-
-    bool operator()(rapidjson::Document& doc) {
-        DepthLimitedHandler handler{doc};
-        rapidjson::MemoryStream stream(body.data(), body.size());
-        rapidjson::Reader reader;
-        constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
-        const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, handler);
-        if (!result.IsError()) return true;
-        char at[32];
-        std::snprintf(at, sizeof at, " at byte %zu", result.Offset());
-        error = handler.tooDeep ? "nested deeper than " + std::to_string(kMaxReplyDepth)
-                                : std::string("not JSON: ") + rapidjson::GetParseError_En(result.Code()) + at;
-        return false;
-    }
-};
 
 // The reply's root object, or null with the reason in error.
 bool parseReply(const std::vector<char>& body, rapidjson::Document& doc, std::string& error) {
@@ -69,12 +19,7 @@ bool parseReply(const std::vector<char>& body, rapidjson::Document& doc, std::st
         error = "larger than " + std::to_string(kMaxReplyBytes) + " bytes";
         return false;
     }
-    Generator generator{body, {}};
-    doc.Populate(generator);
-    if (!generator.error.empty()) {
-        error = generator.error;
-        return false;
-    }
+    if (!engine::json::parse(body.data(), body.size(), kMaxReplyDepth, doc, error)) return false;
     if (!doc.IsObject()) {
         error = "not a JSON object";
         return false;
@@ -203,7 +148,7 @@ std::optional<std::vector<SingleGameEntry>> readSingleGame(const std::vector<cha
 
 std::string writeReplyFile(const std::string& name, const engine::HttpResponse& response) {
     const std::string path = engine::files::getWritablePath() + name;
-    engine::files::writeAll(path, response.data.data(), response.data.size());
+    engine::files::writeAtomic(path, response.data.data(), response.data.size());
     return path;
 }
 

@@ -64,8 +64,9 @@ std::optional<std::vector<SingleGameEntry>> readSingleGame(const std::vector<cha
 // An http:// or https:// URL with a host (the HTTP client's own test).
 bool isWebUrl(const std::string& url);
 
-// Writes the body byte for byte to `name` in the writable folder (created or truncated); returns
-// the full path. A failed write is logged by the file layer and changes nothing else.
+// Writes the body byte for byte to `name` in the writable folder, atomically (files::writeAtomic:
+// what had the name, a link included, is replaced, never written through); returns the full
+// path. A failed write is logged by the file layer and changes nothing else.
 std::string writeReplyFile(const std::string& name, const engine::HttpResponse& response);
 
 // The three debug lines of a failed request: its code, "Response failed", its error text.

@@ -99,9 +99,10 @@ public:
             res.set_content(req.matches[1], "text/plain");
             --inFlight_;
         });
-        srv_.Get(R"(/picture/(\w+))", [](const httplib::Request& req, httplib::Response& res) {
+        // Made here, on the engine thread: an image is an engine object.
+        srv_.Get(R"(/picture/(\w+))", [small = smallPng()](const httplib::Request& req, httplib::Response& res) {
             const std::string kind = req.matches[1];
-            res.set_content(kind == "small"     ? smallPng()
+            res.set_content(kind == "small"     ? small
                             : kind == "huge"    ? testing_support::blankPng(8192, 8192)
                             : kind == "damaged" ? testing_support::truncatedPng(testing_support::blankPng(64, 2048))
                                                 : std::string("<html>no picture</html>"),

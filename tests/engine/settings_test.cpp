@@ -156,6 +156,8 @@ TEST(SettingsBatching, ManyKeysInOneFrameCostOneWrite) {
     EXPECT_FALSE(s.getBool("V4VC_PlayVideo500", true));
 }
 
+// A damaged file, however deep, is never read recursively: the store starts empty and the file
+// stays until the next change replaces it.
 TEST_F(SettingsTest, DamagedFileIsLoggedOnceReadAsEmptyAndKeptUntilTheNextChange) {
     const std::string cases[] = {
         "",
@@ -170,10 +172,16 @@ TEST_F(SettingsTest, DamagedFileIsLoggedOnceReadAsEmptyAndKeptUntilTheNextChange
         "{\"big\": 4294967296}",
         "{\"nested\": {\"a\": 1}}",
         std::string("\x89PNG\r\n\x1a\n\0\0\0", 11),
+        // Deep files: a recursive reader runs out of stack on them (the first in sanitizer
+        // builds, the others in any build).
+        std::string(10000, '['),
+        std::string(1000000, '['),
+        std::string(1000000, '[') + std::string(1000000, ']'),
+        "{\"isSound\": " + std::string(1000000, '{'),
     };
     Settings& s = store();
     for (const std::string& text : cases) {
-        SCOPED_TRACE(testing::PrintToString(text));
+        SCOPED_TRACE(testing::PrintToString(text.substr(0, 40)) + ", " + std::to_string(text.size()) + " bytes");
         ASSERT_TRUE(files::writeAll(file(), text));
         s.reload();
         testing::internal::CaptureStderr();

@@ -201,6 +201,7 @@ TEST_F(LevelScreenTest, ALeavingScreenNeitherLeavesAgainNorStartsNorTakesTouch) 
     auto* screen = run<TestLevel<kAtOnceRow>>();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->toolEntries, 1);  // at once, in the frame after creation
+    screen->retain();  // looked at below after its scene has gone
     screen->TouchStatus(true);
     screen->onHome(nullptr);
     EXPECT_TRUE(screen->isLeaving());
@@ -216,6 +217,7 @@ TEST_F(LevelScreenTest, ALeavingScreenNeitherLeavesAgainNorStartsNorTakesTouch) 
     EXPECT_EQ(screen->toolEntries, 1);
     EXPECT_NE(runningScreen<LevelSelect>(), nullptr);
     EXPECT_EQ(scenes.back(), "LevelSelect");
+    screen->release();
 }
 
 TEST_F(LevelScreenTest, TheFinishSequenceKeepsNextInertForOneAndAHalfSeconds) {

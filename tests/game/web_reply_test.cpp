@@ -4,10 +4,17 @@
 #include "shell/WebReply.h"
 #include "shell/WebService.h"
 
+#include "support/harness.h"
+
 #include <engine/files.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +124,49 @@ TEST(WebReply, SampleRepliesOfTheLocalService) {
     auto single = readSingleGame(read("singlegame.json"));
     ASSERT_TRUE(single && single->size() == 1);
     EXPECT_TRUE(pictureIsThere((*single)[0].icon));
+}
+
+// A reply file is written as a new file over its name: a link left there (to a file the game must
+// not touch) is replaced, and a pipe there neither blocks the game nor takes the reply.
+TEST(WebReply, ReplyFileReplacesWhatHadItsName) {
+    const std::string dir = testing_support::makeTempDir("reply-file");
+    engine::files::setWritablePath(dir);
+    const std::string outside = dir + "outside.txt";
+    ASSERT_TRUE(engine::files::writeAll(outside, std::string_view("not the game's")));
+    engine::HttpResponse response;
+    response.succeeded = true;
+    response.responseCode = 200;
+    response.data = bytes(R"({"moregame":[]})");
+    int reader = -1;
+
+    const struct {
+        const char* what;
+        std::function<int(const std::string&)> make;
+    } cases[] = {
+        {"link", [&](const std::string& path) { return symlink(outside.c_str(), path.c_str()); }},
+        // with a reader at its other end, so that a write into it would not block but be lost
+        {"pipe", [&](const std::string& path) {
+             if (mkfifo(path.c_str(), 0644) != 0) return -1;
+             reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+             return reader < 0 ? -1 : 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.make(dir + "moregame.json"), 0);
+        EXPECT_EQ(writeReplyFile("moregame.json", response), dir + "moregame.json");
+        struct stat st {};
+        ASSERT_EQ(lstat((dir + "moregame.json").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(engine::files::readText(dir + "moregame.json"), R"({"moregame":[]})");
+        EXPECT_EQ(engine::files::readText(outside), "not the game's");
+        ASSERT_TRUE(engine::files::removeFile(dir + "moregame.json"));
+    }
+    char got[64];
+    EXPECT_LE(read(reader, got, sizeof got), 0) << "the reply went into the pipe";
+    close(reader);
+    EXPECT_EQ(engine::files::listWritable(), std::vector<std::string>{"outside.txt"});
+    testing_support::removeTree(dir);
 }
 
 }  // namespace

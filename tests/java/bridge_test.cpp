@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -219,6 +221,44 @@ TEST_F(JavaSideTest, SharingCopiesThePhotoIntoTheSharedPicturesFolder) {
     shareAndWait();  // missing: nothing is shared
     EXPECT_FALSE(std::filesystem::exists(base + "elsewhere/RenderedImage.jpg"));
     testing_support::removeTree(base);
+}
+
+// True once flag is set, false after a few seconds without.
+bool waitUntil(const std::atomic<bool>& flag) {
+    for (int i = 0; i < 5000 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return flag;
+}
+
+// Removing a handler returns only once a call of it running on a Java thread is done, so the
+// caller may free what it uses; a handler that removes itself does not wait for itself.
+TEST_F(JavaSideTest, RemovingAHandlerWaitsForItsCallInProgress) {
+    std::atomic<bool> entered{false}, removing{false}, finished{false};
+    jni::setNativeHandler("ShowBannerAd", [&] {
+        entered = true;
+        waitUntil(removing);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // still busy when removed
+        finished = true;
+    });
+    ASSERT_TRUE(jni::callStaticVoid(kActivity, "showAd", "()V"));
+    std::thread frame([] { jni::advanceJavaSide(1.0); });  // the answer runs on Java's worker meanwhile
+    ASSERT_TRUE(waitUntil(entered));
+    removing = true;
+    jni::setNativeHandler("ShowBannerAd", nullptr);
+    EXPECT_TRUE(finished);
+    frame.join();
+
+    std::atomic<int> calls{0};  // Java's own hand-over of the answers is not one the sanitizers see
+    jni::setNativeHandler("AvailAd", [&] {
+        ++calls;
+        jni::setNativeHandler("AvailAd", nullptr);
+    });
+    ASSERT_TRUE(jni::callStaticVoid(kActivity, "isAvailAd", "()V"));
+    ASSERT_TRUE(jni::callStaticVoid(kActivity, "isAvailAd", "()V"));
+    testing::internal::CaptureStderr();
+    jni::advanceJavaSide(2.0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(calls, 1);
+    EXPECT_NE(log.find("jni: native AvailAd called, no handler"), std::string::npos) << log;
 }
 
 // Each case: settings, the calls into Java made in one frame, the natives the Java side answers

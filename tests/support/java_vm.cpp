@@ -28,11 +28,11 @@ void NativeRecorder::record(const char* name, std::function<void()> handler) {
     installed_.push_back(n);
     engine::jni::setNativeHandler(name, [this, n, handler = std::move(handler)] {
         if (handler) handler();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            names_.push_back(n);
-            threads_.push_back(std::this_thread::get_id());
-        }
+        // Notified under the lock: a waiter that has seen the name may destroy the recorder
+        // once it can take the lock, and not before this call is done with it.
+        std::lock_guard<std::mutex> lock(mutex_);
+        names_.push_back(n);
+        threads_.push_back(std::this_thread::get_id());
         arrived_.notify_all();
     });
 }

@@ -7,8 +7,7 @@
 // NativeRecorder stands between the Java side and the natives' handlers: each native it is given
 // runs its handler (the game's own, say) on the Java thread that called it and is then recorded
 // with that thread, so a test can wait for it and see that it came from Java's side. stop() (and
-// the destructor) removes its handlers; stop the Java side (stopJavaSide) first, so that no
-// native is on its way.
+// the destructor) removes its handlers and returns once none of them runs any more.
 #pragma once
 
 #include <chrono>

@@ -9,11 +9,16 @@
 // it holds it, else the first asset folder + name (so the caller's load fails and logs there).
 //
 // Reads and writes take paths as given (resolve asset names first). A missing or unreadable file
-// reads as empty. writeAll() creates or truncates in place; writeAtomic() writes "<path>.tmp" in
-// the same folder, syncs it, renames it over the file and syncs the folder, so that a crash at any
-// moment leaves either the old file or the new one; on failure the old file is left as it was,
-// the temporary is removed and false is returned. One writer per path at a time. Failures are
-// logged. Path settings may be read from any thread; the host sets them before the game starts.
+// reads as empty. Only regular files are read or written in place (a link to one is followed):
+// anything else under the name (a folder, a pipe, a device) is never waited for, is logged once
+// per attempt and is taken as missing, so it reads as empty and writeAll() fails on it.
+// writeAll() creates or truncates in place; writeAtomic() writes a new "<path>.tmp" in the same
+// folder (whatever had that name is removed first), syncs it, renames it over the name and syncs
+// the folder, so that a crash at any moment leaves either the old file or the new one, and a link
+// or a pipe under the name is replaced, not followed; on failure the old file is left as it was,
+// the temporary is removed and false is returned. Files the game keeps in the writable folder are
+// written with writeAtomic(). One writer per path at a time. Failures are logged. Path settings
+// may be read from any thread; the host sets them before the game starts.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +40,9 @@ std::vector<std::string> getAssetPaths();
 std::string fullPathForAsset(const std::string& name);
 
 // --- whole files -----------------------------------------------------------------------------
+// A descriptor open for reading (close-on-exec, blocking reads) when path names a regular file,
+// else -1 (see above): for readers that take the file from a descriptor. The caller closes it.
+int openForReading(const std::string& path);
 std::vector<uint8_t> readAll(const std::string& path);
 std::string readText(const std::string& path);
 

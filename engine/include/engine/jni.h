@@ -127,7 +127,11 @@ std::optional<bool> callStaticBoolean(const char* cls, const char* name, const c
 
 // --- natives -------------------------------------------------------------------------------
 using NativeHandler = std::function<void()>;
-// name: the Java method's name ("AvailAd", "endGame", ...). An empty handler removes it.
+// name: the Java method's name ("AvailAd", "endGame", ...). An empty handler removes it. When a
+// handler is removed or replaced, calls of it already running on other threads end before this
+// returns, so what it uses may go right after; no later call reaches it. Called from inside that
+// handler, it waits for the other threads only (the own call ends after it). Don't remove a
+// handler while holding something it waits for.
 void setNativeHandler(const char* name, NativeHandler handler);
 using LoadHook = std::function<void(JavaVM*)>;
 void setLoadHook(LoadHook hook);

@@ -16,12 +16,17 @@
 //
 // A file that is not a JSON object of bool, 32-bit int and string members is damaged: it is
 // logged once and read as empty, and left on disk until the next change is written over it.
+// The file is outside input: parseSettings() reads it without recursion (json.h) and refuses any
+// nesting at all (kMaxSettingsDepth), so no file, however deep, can crash a launch. A
+// "settings.json" that is not a regular file (a folder, a pipe) reads as missing (files.h).
 //
 // Engine thread only: other threads post their writes to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -76,5 +81,11 @@ private:
     bool dirty_ = false;
     uint64_t writes_ = 0;
 };
+
+// The store held in size bytes of a settings file (any bytes at all), or nullopt when they are
+// damaged, with the reason in *problem. What Settings reads at its first use; any thread.
+inline constexpr int kMaxSettingsDepth = 1;
+std::optional<std::map<std::string, Settings::Value>> parseSettings(const char* data, size_t size,
+                                                                     std::string* problem = nullptr);
 
 }  // namespace engine
