@@ -79,8 +79,11 @@ protected:
 
     rapidjson::Document run(const std::string& flags, const std::string& script) {
         std::ofstream(dir_ + "script.txt") << script;
+        // The replies of the local service arrive in real time: with every frame drawn, the 10 s
+        // of loading last long enough in real time for the poster to be fetched before it is
+        // tapped; skipped draws would run them in a fraction of a second.
         const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY +
-                                " --headless --skip-draws --seconds 17 --writable " + dir_ + "w --script " + dir_ +
+                                " --headless --seconds 17 --writable " + dir_ + "w --script " + dir_ +
                                 "script.txt --report " + dir_ + "r.json " + flags + " 2>" + dir_ + "err";
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir_ + "err");
