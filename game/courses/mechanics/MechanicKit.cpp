@@ -1,0 +1,29 @@
+#include "courses/mechanics/MechanicKit.h"
+
+#include <engine/audio.h>
+
+namespace mechanics {
+
+engine::Rect worldBox(const engine::Node* node) {
+    engine::Rect box = node->getBoundingBox();
+    const engine::Node* parent = node->getParent();
+    return parent ? parent->getNodeToWorldTransform().applyToRect(box) : box;
+}
+
+bool boxesMeet(const engine::Node* a, const engine::Node* b) {
+    return a && b && worldBox(a).intersectsRect(worldBox(b));
+}
+
+engine::Vec2 centreOf(const engine::Node* node) {
+    engine::Size s = node->getContentSize();
+    return {s.width / 2, s.height / 2};
+}
+
+unsigned playSound(const char* file, bool loop) {
+    if (!file || !*file) return 0;
+    return engine::Audio::getInstance().playEffect(file, loop, 1, 0, 1);
+}
+
+void stopAllSounds() { engine::Audio::getInstance().stopAllEffects(); }
+
+}  // namespace mechanics
