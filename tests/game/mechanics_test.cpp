@@ -92,7 +92,7 @@ struct Calls {
 
 class MechanicsTest : public ::testing::Test {
 protected:
-    MechanicsTest() : h_(768, 1024) {
+    explicit MechanicsTest(bool gl = true) : h_(768, 1024, gl) {
         h_.runEmptyScene(&screen_);
         h_.step();
         for (const char* name : {"tako_chopstick1.png", "tako_chopstick2.png", "tool.png"}) picture(name, 40, 40);
@@ -123,6 +123,12 @@ protected:
 };
 
 // --- pour and stir ---------------------------------------------------------------------------
+
+// The timelines and counts need no drawing: these run without a GL view, many frames fast.
+class PourStirTest : public MechanicsTest {
+protected:
+    PourStirTest() : MechanicsTest(false) {}
+};
 
 // A batter screen's nodes as the tables expect them, with every tool armed at its rest place.
 struct BatterScreen {
@@ -177,7 +183,7 @@ const char* const kTableNames[] = {"okonomiyaki", "takoyaki", "tempura"};
 
 // 113 contact moves take the flour to 29 and the others to 27; the 114th mixes. The stages
 // after that come only at the starts of 3-s periods, however many moves are made.
-TEST_F(MechanicsTest, StirMixesOnThe114thContactMoveAndAdvancesOnlyAtPeriodStarts) {
+TEST_F(PourStirTest, StirMixesOnThe114thContactMoveAndAdvancesOnlyAtPeriodStarts) {
     for (int ti = 0; ti < 3; ++ti) {
         SCOPED_TRACE(kTableNames[ti]);
         const PourStirTable& t = *kTables[ti];
@@ -240,7 +246,7 @@ TEST_F(MechanicsTest, StirMixesOnThe114thContactMoveAndAdvancesOnlyAtPeriodStart
 
 // A lift keeps the stage, the opacities and the running timers: the next stage waits for the
 // period that was running, and the stirring picture comes back only with the next period.
-TEST_F(MechanicsTest, StirLiftKeepsStageOpacitiesAndTimers) {
+TEST_F(PourStirTest, StirLiftKeepsStageOpacitiesAndTimers) {
     const PourStirTable& t = takoyakiBatterTable();
     for (const char* p : t.stir.stagePictures) picture(p, 100, 60);
     BatterScreen s(screen_, t);
@@ -294,7 +300,7 @@ TEST_F(MechanicsTest, StirLiftKeepsStageOpacitiesAndTimers) {
 
 // Every pour of the three tables, from the drop: when the success burst comes, when the next
 // step begins, that the layer is full and that the stream's looped sound starts with it.
-TEST_F(MechanicsTest, PourTimelinesOfTheThreeTables) {
+TEST_F(PourStirTest, PourTimelinesOfTheThreeTables) {
     struct Expect {
         int table, step;
         double burst, next;
@@ -345,7 +351,7 @@ TEST_F(MechanicsTest, PourTimelinesOfTheThreeTables) {
 
 // A tool lifted before the bowl goes back armed and the hint returns; the eggs: the first
 // crack brings the hint back, the second the next step, an early release puts the egg back.
-TEST_F(MechanicsTest, EarlyReleaseAndTheEggCracks) {
+TEST_F(PourStirTest, EarlyReleaseAndTheEggCracks) {
     struct Expect {
         int table;
         double firstHint, secondNext;
