@@ -7,7 +7,9 @@
 // away takes every running chain with it. It tells the screen what happened through ScreenHooks,
 // a set of plain callbacks the screen binds to its own members (DelayParticle, ToolEntry,
 // HandIndication, TouchStatus, ...); an empty hook is skipped. Sounds go straight to the engine's
-// audio player: a mechanic's table names its sound files.
+// audio player: a mechanic's table names its sound files. A screen builds its mechanic once its
+// sprites exist (an std::optional member, emplaced at the end of addSprites), with one of the
+// static table rows the mechanic's header lists.
 //
 // Points in the tables are design points. DesignPoint::at() turns one into a screen point with the
 // screen's design scales: x by designScaleX and y by designScaleMin (the gameplay placement), y by
