@@ -56,15 +56,16 @@ protected:
     double now_ = 0;
 };
 
-TEST_F(AudioTest, EffectsGetIdsFromOneUpAndAreRecordedWithTheirTime) {
+TEST_F(AudioTest, EffectsGetRisingIdsAndAreRecordedWithTheirTime) {
     now_ = 0.5;
-    EXPECT_EQ(audio().playEffect("tap.wav"), 1u);
+    const unsigned first = audio().playEffect("tap.wav");  // 1 in a fresh process
+    EXPECT_GE(first, 1u);
     now_ = 1.25;
-    EXPECT_EQ(audio().playEffect("tap.wav", true, 1, 0, 1), 2u);
-    audio().stopEffect(2);
+    EXPECT_EQ(audio().playEffect("tap.wav", true, 1, 0, 1), first + 1);
+    audio().stopEffect(first + 1);
     audio().stopEffect(99);  // unknown: nothing happens
     audio().stopEffect(0);
-    EXPECT_EQ(audio().playEffect("particle.mp3"), 3u);  // missing, still an id
+    EXPECT_EQ(audio().playEffect("particle.mp3"), first + 2);  // missing, still an id
 
     const auto& effects = audio().recording().effects;
     ASSERT_EQ(effects.size(), 3u);
@@ -78,7 +79,7 @@ TEST_F(AudioTest, EffectsGetIdsFromOneUpAndAreRecordedWithTheirTime) {
     // A new start forgets the records, not the ids.
     audio().useRecordingBackend();
     EXPECT_TRUE(audio().recording().calls.empty());
-    EXPECT_EQ(audio().playEffect("tap.wav"), 4u);
+    EXPECT_EQ(audio().playEffect("tap.wav"), first + 3);
 }
 
 // An id names its own effect for good: stopping 0 (nothing started), an id already stopped or
@@ -187,13 +188,14 @@ TEST_F(AudioTest, MixerBackendAgreesWithTheRecordingOne) {
     EXPECT_TRUE(audio().isMixerBackend());
     runMusicTable();
 
-    EXPECT_EQ(audio().playEffect("tap.wav", false, 1, -0.5f, 0.8f), 1u);
-    EXPECT_EQ(audio().playEffect("tap.wav", true), 2u);
+    const unsigned first = audio().playEffect("tap.wav", false, 1, -0.5f, 0.8f);
+    const unsigned second = audio().playEffect("tap.wav", true);
+    EXPECT_EQ(second, first + 1);
     audio().pauseAllEffects();
-    EXPECT_EQ(audio().playEffect("tap.wav"), 3u);
+    EXPECT_EQ(audio().playEffect("tap.wav"), first + 2);
     audio().setEffectsVolume(0.5f);
     audio().stopEffect(77);
-    audio().stopEffect(2);
+    audio().stopEffect(second);
     audio().resumeAllEffects();
     audio().stopAllEffects();
     EXPECT_EQ(audio().recording().effects.size(), 3u);
