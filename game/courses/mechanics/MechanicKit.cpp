@@ -15,8 +15,15 @@ bool boxesMeet(const engine::Node* a, const engine::Node* b) {
 }
 
 engine::Vec2 centreOf(const engine::Node* node) {
+    if (!node) return {};
     engine::Size s = node->getContentSize();
     return {s.width / 2, s.height / 2};
+}
+
+bool nodeTimerExpired(engine::Node* node, float seconds) {
+    if (!node || isBusy(node)) return false;
+    node->runAction(engine::DelayTime::create(seconds));
+    return true;
 }
 
 unsigned playSound(const char* file, bool loop) {

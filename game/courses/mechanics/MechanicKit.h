@@ -77,6 +77,9 @@ bool boxesMeet(const engine::Node* a, const engine::Node* b);
 engine::Vec2 centreOf(const engine::Node* node);
 // A timer node runs while it has any running action.
 inline bool isBusy(const engine::Node* node) { return node->getNumberOfRunningActions() > 0; }
+// The throttle of a timer node: when the node runs nothing, it runs a delay of `seconds` and the
+// answer is true; otherwise false.
+bool nodeTimerExpired(engine::Node* node, float seconds);
 
 // Effects with pitch 1, pan 0, gain 1; an empty name plays nothing and returns 0.
 unsigned playSound(const char* file, bool loop = false);

@@ -83,10 +83,7 @@ bool OilScratch::move(Vec2 point) {
     n_.eraser->setPosition(point);
     n_.probe->setPosition(point.x + row_.probeOffset.x * scales_.x, point.y + row_.probeOffset.y * scales_.min);
 
-    if (boxesMeet(n_.probe, n_.surface) && !isBusy(n_.timer)) {
-        n_.timer->runAction(DelayTime::create(row_.rubEvery));
-        rubSoundId_ = playSound(row_.rubSound);
-    }
+    if (boxesMeet(n_.probe, n_.surface) && nodeTimerExpired(n_.timer, row_.rubEvery)) rubSoundId_ = playSound(row_.rubSound);
 
     const int before = count_;
     for (size_t i = 0; i < n_.points.size(); ++i) {

@@ -294,9 +294,8 @@ void PourAndStir::stirMove(Vec2 point) {
     if (!boxesMeet(c, n_.dropTarget) || c->getTag() != 10) return;
 
     // Sound and wobble, at most once per 1.5 s.
-    if (!isBusy(n_.bowlFront)) {
+    if (nodeTimerExpired(n_.bowlFront, kSoundEvery)) {
         playSound(s.sound);
-        n_.bowlFront->runAction(DelayTime::create(kSoundEvery));
         n_.batter->runAction(Sequence::create(FlipX::create(true), DelayTime::create(kWobbleHalf), FlipX::create(false),
                                               DelayTime::create(kWobbleHalf)));
     }
@@ -328,7 +327,7 @@ void PourAndStir::stirPeriod(Sprite* c) {
         n_.background->setTag(10);
     }
     fire(hooks_.hideHint);
-    n_.background->runAction(DelayTime::create(kPeriod));
+    nodeTimerExpired(n_.background, kPeriod);
     n_.batterGrid->runAction(Waves::create(kWaveTime, {20, 7}, 7, 7, true, true));
     if (stirStage_ < 1 || stirStage_ > 3) return;
     n_.batter->setTexture(s.stagePictures[size_t(stirStage_ - 1)]);
