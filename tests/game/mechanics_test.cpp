@@ -331,6 +331,17 @@ TEST_F(PourStirTest, PourTimelinesOfTheThreeTables) {
         ASSERT_FALSE(pour.isHolding());
         EXPECT_EQ(tool->getTag(), 9);
         const double t0 = h_.time();
+        if (row.motion == PourMotion::Stream) {  // the bottle stream shows from 1 s to 4 s
+            h_.stepSeconds(2);
+            ASSERT_EQ(tool->getChildren().size(), 2u);
+            Node* stream = tool->getChildren().back();
+            EXPECT_TRUE(stream->isVisible());
+            EXPECT_FLOAT_EQ(stream->getRotation(), row.streamRotation);
+            stepUntil(calls, "praise", 3);
+            EXPECT_NEAR(calls.first("praise") - t0, 4, 2 * kFrame);
+            h_.step(2);
+            EXPECT_FALSE(stream->isVisible());
+        }
         stepUntil(calls, "toolEntry", 10);
         EXPECT_NEAR(calls.first("particle", 1) - t0, c.burst, 2 * kFrame);
         EXPECT_NEAR(calls.first("toolEntry") - t0, c.next, 2 * kFrame);

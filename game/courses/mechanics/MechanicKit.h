@@ -20,7 +20,9 @@
 #include <engine/actions.h>
 #include <engine/math.h>
 #include <engine/node.h>
+#include <engine/sprite.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -80,6 +82,13 @@ inline bool isBusy(const engine::Node* node) { return node->getNumberOfRunningAc
 // The throttle of a timer node: when the node runs nothing, it runs a delay of `seconds` and the
 // answer is true; otherwise false.
 bool nodeTimerExpired(engine::Node* node, float seconds);
+
+// The bottle stream: a sprite of the first frame becomes the bottle's child at `at` (the
+// bottle's units), rotated by `rotation` (which cancels the bottle's tilt), anchored at (0.5, 1);
+// it shows for `shown` seconds and hides, while it loops the two frames at 0.2 s each for ever.
+// The caller starts the pouring sound. Null when the picture cannot be made.
+engine::Sprite* bottleStream(engine::Sprite* bottle, const std::array<const char*, 2>& frames, engine::Vec2 at,
+                             float rotation, float shown);
 
 // Effects with pitch 1, pan 0, gain 1; an empty name plays nothing and returns 0.
 unsigned playSound(const char* file, bool loop = false);

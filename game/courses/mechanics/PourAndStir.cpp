@@ -194,16 +194,7 @@ void PourAndStir::pourStream(const PourRow& row, const PourStirNodes::Step& n) {
     Node* layer = n.layer;
     // The stream starts once the bottle has reached the bowl and turned (1 s after the drop).
     auto stream = [this, &row, bottle, layer] {
-        Sprite* s = Sprite::create(row.streamFrames[0]);
-        if (s) {
-            s->setPosition(row.streamAt);
-            s->setVisible(false);
-            s->setRotation(row.streamRotation);
-            bottle->addChild(s);
-            s->setAnchorPoint({0.5f, 1});
-            s->runAction(Sequence::create(Show::create(), DelayTime::create(row.streamShown), Hide::create()));
-            s->runAction(RepeatForever::create(twoFrames(row.streamFrames, 0.2f)));
-        }
+        bottleStream(bottle, row.streamFrames, row.streamAt, row.streamRotation, row.streamShown);
         playSound(row.streamSound, true);
         if (layer) layer->runAction(FadeTo::create(row.streamShown, 255));
         bottle->runAction(Sequence::create(
