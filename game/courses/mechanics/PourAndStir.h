@@ -28,6 +28,14 @@
 // isHolding() is the screen's toolPicked. All chains end in the screen's hooks: toolEntry,
 // handIndication, particle (kind 1 on bowlFront after each ingredient, 4 on the background and 2
 // on the Next button at the end of the stir), touchStatus, hideHint, praise.
+//
+// On a level screen (LevelHooks.h), at the end of addSprites:
+//     mix.emplace(mechanics::takoyakiBatterTable(), nodes, mechanics::levelHooks(this),
+//                 mechanics::designScalesOf(*this));
+//     mix->picked = [this] { ToolTapCommon(); };
+// and in the touch hooks, e.g. touchMoved():
+//     mix->touchMoved(touchLocation, stepCounter);
+//     toolPicked = mix->isHolding() ? 1 : 0;
 #pragma once
 
 #include "courses/mechanics/MechanicKit.h"
