@@ -200,6 +200,18 @@ TEST_F(PourStirTest, StirMixesOnThe114thContactMoveAndAdvancesOnlyAtPeriodStarts
         ASSERT_TRUE(stir.touchBegan(s.chopsticks()->getPosition(), 7));
         EXPECT_TRUE(stir.isHolding());
 
+        // The follow box, edges included; these moves are out of contact and count nothing.
+        const StirRow& r = t.stir;
+        stir.touchMoved({r.followMaxX, r.followMaxY}, 7);
+        EXPECT_EQ(s.chopsticks()->getPosition(), Vec2(r.followMaxX, r.followMaxY));
+        stir.touchMoved({r.followMaxX + 0.5f, r.followMinY}, 7);
+        stir.touchMoved({r.followMinX, r.followMinY - 0.5f}, 7);
+        EXPECT_EQ(s.chopsticks()->getPosition(), Vec2(r.followMaxX, r.followMaxY));
+        stir.touchMoved({r.followMinX, r.followMinY}, 7);
+        EXPECT_EQ(s.chopsticks()->getPosition(), Vec2(r.followMinX, r.followMinY));
+        EXPECT_EQ(s.n.leadLayer->getOpacity(), 255);
+        EXPECT_FALSE(isBusy(s.n.background));
+
         const Vec2 inBowl{400, 400};
         for (move = 1; move <= 113; ++move) {
             stir.touchMoved(inBowl, 7);
