@@ -287,9 +287,11 @@ void Sequence::update(double t) {
         }
         const double begin = ends_[current_] - a->getDuration();
         if (t >= 1 || a->getDuration() <= kTimeEpsilon || now >= ends_[current_] - kTimeEpsilon) {
+            const uint64_t run = runId();
             a->update(1);
-            // A callback may have stopped this sequence (its node removed, its actions stopped).
-            if (!target_) return;
+            // A callback may have stopped this sequence (its node removed, its actions stopped)
+            // or run it again from the start.
+            if (runId() != run) return;
             a->stop();
             ++current_;
             currentStarted_ = false;
@@ -333,14 +335,15 @@ void Spawn::update(double t) {
     for (size_t i = 0; i < actions_.size(); ++i) {
         if (finished_[i]) continue;
         FiniteTimeAction* a = actions_[i].get();
+        const uint64_t run = runId();
         if (t >= 1 || a->getDuration() <= kTimeEpsilon || now >= a->getDuration() - kTimeEpsilon) {
             a->update(1);
-            if (!target_) return;
+            if (runId() != run) return;
             finished_[i] = true;
             a->stop();
         } else {
             a->update(clamp01(now / a->getDuration()));
-            if (!target_) return;
+            if (runId() != run) return;
         }
     }
 }
@@ -377,8 +380,9 @@ void Repeat::update(double t) {
             inner_->update(clamp01((now - d * finishedRounds_) / d));
             return;
         }
+        const uint64_t run = runId();
         inner_->update(1);
-        if (!target_) return;
+        if (runId() != run) return;
         ++finishedRounds_;
         if (finishedRounds_ < times_) {
             inner_->stop();
@@ -414,16 +418,18 @@ void RepeatForever::step(float dt) {
     const double d = inner_->getDuration();
     if (d <= FiniteTimeAction::kTimeEpsilon) {
         // Nothing to wait for: one round a frame.
+        const uint64_t run = runId();
         inner_->update(1);
-        if (!target_) return;
+        if (runId() != run) return;
         inner_->stop();
         inner_->startWithTarget(target_);
         elapsed_ = 0;
         return;
     }
     while (elapsed_ >= d - FiniteTimeAction::kTimeEpsilon) {
+        const uint64_t run = runId();
         inner_->update(1);
-        if (!target_) return;
+        if (runId() != run) return;
         elapsed_ = std::max(0.0, elapsed_ - d);
         inner_->stop();
         inner_->startWithTarget(target_);

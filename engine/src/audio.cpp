@@ -21,6 +21,7 @@ public:
     bool musicSounding() override { return true; }
     void playEffect(unsigned, const std::string&, bool, float, float, float, float) override {}
     void stopEffect(unsigned) override {}
+    bool effectSounding(unsigned) override { return true; }
     void stopAllEffects() override {}
     void pauseAllEffects() override {}
     void resumeAllEffects() override {}
@@ -46,7 +47,7 @@ void Audio::reset(std::unique_ptr<AudioBackend> backend, bool mixer) {
     missingLogged_.clear();
     musicFile_.clear();
     music_ = MusicState::Stopped;
-    nextId_ = 1;
+    live_.clear();
     volume_ = 1;
 }
 
@@ -130,17 +131,23 @@ unsigned Audio::playEffect(const std::string& file, bool loop, float pitch, floa
     e.gain = gain;
     recording_.effects.push_back(e);
     std::string path = resolve(file);
-    if (!path.empty()) backend_->playEffect(id, path, loop, pitch, pan, gain, volume_);
+    if (path.empty()) return id;
+    if (live_.size() >= 64) std::erase_if(live_, [this](unsigned i) { return !backend_->effectSounding(i); });
+    backend_->playEffect(id, path, loop, pitch, pan, gain, volume_);
+    live_.insert(id);
     return id;
 }
 
 void Audio::stopEffect(unsigned id) {
     record(AudioEvent::Type::StopEffect).id = id;
-    if (id != 0 && id < nextId_) backend_->stopEffect(id);
+    if (live_.erase(id) > 0) backend_->stopEffect(id);
 }
+
+bool Audio::isEffectPlaying(unsigned id) const { return live_.count(id) > 0 && backend_->effectSounding(id); }
 
 void Audio::stopAllEffects() {
     record(AudioEvent::Type::StopAllEffects);
+    live_.clear();
     backend_->stopAllEffects();
 }
 
@@ -166,6 +173,7 @@ void Audio::end() {
     backend_ = std::make_unique<RecordingBackend>();
     mixer_ = false;
     music_ = MusicState::Stopped;
+    live_.clear();
 }
 
 }  // namespace engine

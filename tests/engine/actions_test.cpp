@@ -267,6 +267,52 @@ TEST_F(ActionsTest, CallbackMayStopEveryActionOfItsNode) {
     EXPECT_EQ(n->getNumberOfRunningActions(), 0);
 }
 
+// A callback deep inside a node's own sequence stops every action of the node (its own
+// sequence, the sequence's outer wrappers and a looping neighbour) and runs a new chain: nothing
+// of the old chain runs after it, in this frame or later, and the new chain runs to its end.
+TEST_F(ActionsTest, CallbackInsideItsOwnSequenceStopsItAndStartsAnother) {
+    Node* n = addNode();
+    std::vector<std::string> log;
+    auto note = [&](const char* what) { return CallFunc::create([&log, what] { log.push_back(what); }); };
+    RefPtr<Action> loop(n->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.3f), note("loop")))));
+    auto stopAndRestart = CallFunc::create([&] {
+        log.push_back("stop");
+        n->stopAllActions();
+        n->runAction(Sequence::create(MoveTo::create(0.5f, {300, 200}), note("next")));
+    });
+    n->runAction(Repeat::create(
+        Sequence::create(MoveBy::create(0.25f, {10, 0}),
+                         Spawn::create(Sequence::create(stopAndRestart, note("same frame")), MoveBy::create(1, {0, 50})),
+                         note("later")),
+        2));
+    EXPECT_EQ(framesUntilIdle(n), 15 + 30);
+    EXPECT_EQ(log, (std::vector<std::string>{"stop", "next"}));
+    EXPECT_EQ(n->getPosition(), Vec2(300, 200));
+    EXPECT_EQ(loop->getTarget(), nullptr);  // stopped with the rest
+}
+
+// A callback may stop its own sequence by its handle, and run that same sequence again: the
+// other actions of the node go on, the stopped run does nothing more, and each rerun starts
+// from its first step in the next frame.
+TEST_F(ActionsTest, CallbackMayStopAndRerunItsOwnSequence) {
+    Node* n = addNode();
+    int after = 0, runs = 0;
+    RefPtr<Sequence> own(Sequence::create(MoveBy::create(kFrame, {1, 0}), CallFunc::create([&] {
+                                              n->stopAction(own.get());
+                                              if (++runs < 3) n->runAction(own.get());
+                                          }),
+                                          CallFunc::create([&] { ++after; })));
+    n->runAction(own.get());
+    n->runAction(MoveBy::create(0.5f, {0, 30}));
+    h_.step();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(n->getPosition(), Vec2(101, 201));
+    EXPECT_EQ(framesUntilIdle(n), 29);
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(n->getPosition(), Vec2(103, 230));  // three moves of 1 (one a frame), the other move whole
+}
+
 TEST_F(ActionsTest, RepeatForeverRestartsUntilStopped) {
     Node* n = addNode();
     Action* wobble = n->runAction(RepeatForever::create(

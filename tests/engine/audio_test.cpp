@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -53,15 +56,16 @@ protected:
     double now_ = 0;
 };
 
-TEST_F(AudioTest, EffectsGetIdsFromOneUpAndAreRecordedWithTheirTime) {
+TEST_F(AudioTest, EffectsGetRisingIdsAndAreRecordedWithTheirTime) {
     now_ = 0.5;
-    EXPECT_EQ(audio().playEffect("tap.wav"), 1u);
+    const unsigned first = audio().playEffect("tap.wav");  // 1 in a fresh process
+    EXPECT_GE(first, 1u);
     now_ = 1.25;
-    EXPECT_EQ(audio().playEffect("tap.wav", true, 1, 0, 1), 2u);
-    audio().stopEffect(2);
+    EXPECT_EQ(audio().playEffect("tap.wav", true, 1, 0, 1), first + 1);
+    audio().stopEffect(first + 1);
     audio().stopEffect(99);  // unknown: nothing happens
     audio().stopEffect(0);
-    EXPECT_EQ(audio().playEffect("particle.mp3"), 3u);  // missing, still an id
+    EXPECT_EQ(audio().playEffect("particle.mp3"), first + 2);  // missing, still an id
 
     const auto& effects = audio().recording().effects;
     ASSERT_EQ(effects.size(), 3u);
@@ -72,10 +76,46 @@ TEST_F(AudioTest, EffectsGetIdsFromOneUpAndAreRecordedWithTheirTime) {
     EXPECT_TRUE(effects[1].loop);
     EXPECT_EQ(effects[2].file, "particle.mp3");
 
-    // A new start forgets ids and records.
+    // A new start forgets the records, not the ids.
     audio().useRecordingBackend();
     EXPECT_TRUE(audio().recording().calls.empty());
-    EXPECT_EQ(audio().playEffect("tap.wav"), 1u);
+    EXPECT_EQ(audio().playEffect("tap.wav"), first + 3);
+}
+
+// An id names its own effect for good: stopping 0 (nothing started), an id already stopped or
+// one from before a backend switch leaves every other effect sounding. On both backends.
+void runEffectIdTable() {
+    Audio& a = Audio::getInstance();
+    const unsigned loop = a.playEffect("music.wav", true);
+    a.stopEffect(0);
+    EXPECT_TRUE(a.isEffectPlaying(loop));
+    a.stopEffect(loop);
+    EXPECT_FALSE(a.isEffectPlaying(loop));
+    const unsigned next = a.playEffect("music.wav", true);  // on the mixer: the channel just freed
+    EXPECT_GT(next, loop);
+    a.stopEffect(loop);  // stale: must not reach the new effect
+    a.stopEffect(0);
+    EXPECT_TRUE(a.isEffectPlaying(next));
+    EXPECT_FALSE(a.isEffectPlaying(0));
+    EXPECT_FALSE(a.isEffectPlaying(a.playEffect("missing.mp3")));  // nothing to sound
+    a.stopAllEffects();
+    EXPECT_FALSE(a.isEffectPlaying(next));
+}
+
+TEST_F(AudioTest, StoppingAnIdNeverSilencesAnotherEffect) {
+    runEffectIdTable();
+    const unsigned before = audio().playEffect("tap.wav", true);
+    if (!audio().useMixerBackend()) GTEST_SKIP() << "no audio device";
+    EXPECT_FALSE(audio().isEffectPlaying(before));
+    EXPECT_GT(audio().playEffect("tap.wav"), before);  // ids go on across the switch
+    runEffectIdTable();
+    // A short effect that has run out no longer counts, and its id stops nothing later.
+    const unsigned shortOne = audio().playEffect("tap.wav");
+    for (int i = 0; i < 100 && audio().isEffectPlaying(shortOne); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(audio().isEffectPlaying(shortOne));
+    const unsigned later = audio().playEffect("music.wav", true);
+    audio().stopEffect(shortOne);
+    EXPECT_TRUE(audio().isEffectPlaying(later));
 }
 
 TEST_F(AudioTest, EffectsVolumeIsClampedAndRecorded) {
@@ -148,13 +188,14 @@ TEST_F(AudioTest, MixerBackendAgreesWithTheRecordingOne) {
     EXPECT_TRUE(audio().isMixerBackend());
     runMusicTable();
 
-    EXPECT_EQ(audio().playEffect("tap.wav", false, 1, -0.5f, 0.8f), 1u);
-    EXPECT_EQ(audio().playEffect("tap.wav", true), 2u);
+    const unsigned first = audio().playEffect("tap.wav", false, 1, -0.5f, 0.8f);
+    const unsigned second = audio().playEffect("tap.wav", true);
+    EXPECT_EQ(second, first + 1);
     audio().pauseAllEffects();
-    EXPECT_EQ(audio().playEffect("tap.wav"), 3u);
+    EXPECT_EQ(audio().playEffect("tap.wav"), first + 2);
     audio().setEffectsVolume(0.5f);
     audio().stopEffect(77);
-    audio().stopEffect(2);
+    audio().stopEffect(second);
     audio().resumeAllEffects();
     audio().stopAllEffects();
     EXPECT_EQ(audio().recording().effects.size(), 3u);

@@ -61,18 +61,32 @@ class Action : public Ref {
 public:
     static constexpr int kTagInvalid = -1;
 
-    virtual void startWithTarget(Node* target) { target_ = target; }
+    virtual void startWithTarget(Node* target) {
+        target_ = target;
+        ++runs_;
+    }
     // Advances by dt; the manager calls it once a frame.
     virtual void step(float dt) = 0;
     virtual bool isDone() const = 0;
-    virtual void stop() { target_ = nullptr; }
+    virtual void stop() {
+        target_ = nullptr;
+        ++runs_;
+    }
     Node* getTarget() const { return target_; }
     void setTag(int t) { tag_ = t; }
     int getTag() const { return tag_; }
 
 protected:
+    // Changes whenever the action is started or stopped. An action that steps others (which may
+    // run callbacks) compares it before and after: a callback that stopped the action, or ran it
+    // again from its start, leaves the rest of that update undone.
+    uint64_t runId() const { return runs_; }
+
     Node* target_ = nullptr;
     int tag_ = kTagInvalid;
+
+private:
+    uint64_t runs_ = 0;
 };
 
 // An action of known duration. step() counts time; update() applies a progress.

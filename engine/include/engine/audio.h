@@ -6,8 +6,8 @@
 //   plays nothing.
 // Whatever the backend, every call is recorded with the game time of the clock (setClock(); the
 // host passes the director's total time; 0 until set) in recording(): the report and the tests
-// read it. Switching backend starts over: everything stops, the recording is cleared, effect ids
-// start again at 1, the effects volume is 1 and the missing-sound log is forgotten.
+// read it. Switching backend starts over: everything stops, the recording is cleared, the effects
+// volume is 1 and the missing-sound log is forgotten; effect ids go on counting.
 //
 // Sound names are asset names, resolved through files::fullPathForAsset(). A sound that is not
 // there is logged once per name and plays nothing; playEffect() still returns an id for it.
@@ -19,8 +19,12 @@
 // could not start and a piece played once that has ended do not count. The recording backend keeps
 // the same states; its music has no length, so it plays until paused or stopped.
 //
-// Effects: playEffect() returns ids from 1 up. stopEffect() of an id that is unknown or already
-// over does nothing. pauseAllEffects() pauses what plays now; effects started after it play
+// Effects: playEffect() returns ids from 1 up, never the same one twice in a run (also across a
+// switch of backend), so a kept id names that one effect for good: stopEffect() of an id that is
+// unknown, 0 (none started) or already over does nothing, and never reaches an effect started
+// later. isEffectPlaying() tells whether the effect of an id still sounds: started (its sound
+// found) and neither stopped nor, on the mixer, run out; recorded effects have no length, so on
+// the recording backend an effect sounds until it is stopped. pauseAllEffects() pauses what plays now; effects started after it play
 // normally. The effects volume (0 to 1) scales every effect's gain, playing ones included, and
 // does not touch the music. The mixer backend ignores pitch. Recorded effects have no length.
 //
@@ -82,6 +86,7 @@ public:
     unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1, float pan = 0,
                         float gain = 1);
     void stopEffect(unsigned id);
+    bool isEffectPlaying(unsigned id) const;
     void stopAllEffects();
     void pauseAllEffects();
     void resumeAllEffects();
@@ -114,6 +119,7 @@ private:
     std::string musicFile_;
     MusicState music_ = MusicState::Stopped;
     unsigned nextId_ = 1;
+    std::set<unsigned> live_;  // ids started and not stopped (the backend knows which ran out)
     float volume_ = 1;
 };
 

@@ -20,6 +20,8 @@ public:
     virtual void playEffect(unsigned id, const std::string& path, bool loop, float pitch, float pan,
                             float gain, float volume) = 0;
     virtual void stopEffect(unsigned id) = 0;
+    // False once the effect of this id has ended by itself (or never got a channel).
+    virtual bool effectSounding(unsigned id) = 0;
     virtual void stopAllEffects() = 0;
     virtual void pauseAllEffects() = 0;
     virtual void resumeAllEffects() = 0;

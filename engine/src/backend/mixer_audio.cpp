@@ -88,6 +88,11 @@ public:
             if (ids_[c] == id && Mix_Playing(c)) Mix_HaltChannel(c);
         }
     }
+    bool effectSounding(unsigned id) override {
+        for (int c = 0; c < kChannels; ++c)
+            if (ids_[c] == id && Mix_Playing(c)) return true;
+        return false;
+    }
     void stopAllEffects() override { Mix_HaltChannel(-1); }
     void pauseAllEffects() override { Mix_Pause(-1); }
     void resumeAllEffects() override { Mix_Resume(-1); }

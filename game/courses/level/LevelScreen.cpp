@@ -1,5 +1,7 @@
 #include "courses/level/LevelScreen.h"
 
+#include "courses/mechanics/MechanicKit.h"
+
 #include "shell/AdmobHelper.h"
 #include "shell/BuildConfig.h"
 #include "shell/GameState.h"
@@ -425,7 +427,7 @@ void LevelScreen::DelaySound(int code) {
     }
 }
 
-void LevelScreen::playEffect(const char* file, bool loop) { Audio::getInstance().playEffect(file, loop, 1, 0, 1); }
+void LevelScreen::playEffect(const char* file, bool loop) { mechanics::playSound(file, loop); }
 
 void LevelScreen::HandIndication() {
     runAction(Sequence::create(DelayTime::create(0.3f), call(&LevelScreen::TouchStatus, true)));
@@ -513,11 +515,7 @@ void LevelScreen::changeSoundVarValue() { soundLock = 0; }
 
 // --- sprites and drags --------------------------------------------------------------------------
 
-Vec2 LevelScreen::centreOf(const Node* node) {
-    if (!node) return {};
-    const Size s = node->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
+Vec2 LevelScreen::centreOf(const Node* node) { return mechanics::centreOf(node); }
 
 Sprite* LevelScreen::addGameSprite(const char* file, float x, float y, int z, Node* parent) {
     Sprite* sprite = Sprite::create(file);
@@ -576,8 +574,4 @@ bool LevelScreen::sendHome(Node* tool, Vec2 home, FiniteTimeAction* between, con
     return true;
 }
 
-bool LevelScreen::nodeTimerExpired(Node* node, float seconds) {
-    if (!node || node->getNumberOfRunningActions() > 0) return false;
-    node->runAction(DelayTime::create(seconds));
-    return true;
-}
+bool LevelScreen::nodeTimerExpired(Node* node, float seconds) { return mechanics::nodeTimerExpired(node, seconds); }
