@@ -1,15 +1,14 @@
-// Decoration.h: the plating screen of sushi and takoyaki. Until plating is built this is a bare
-// screen: an empty layer under its own class name, so that the route ends somewhere the report
-// can name. Engine thread only.
+// Decoration.h: the plating screen of sushi (FoodIndex 1) and takoyaki (FoodIndex 4), opened by
+// ScreenManager::onDecoration. Its side dish lies on the main plate, hidden until the first
+// side-dish choice; More games does nothing more than pulse while the device is offline. The
+// rest is Plating's.
 #pragma once
 
-#include "shell/Factory.h"
+#include "decoration/Plating.h"
 
-#include <engine/node.h>
-
-class Decoration : public engine::Layer {
+class Decoration : public Plating {
 public:
     static engine::Scene* createScene() { return sceneWith<Decoration>(); }
     static Decoration* create() { return makeZeroFilled<Decoration>(); }
-    bool init() override { return Layer::init(); }
+    Decoration() : Plating("Decoration", decoration::decorationVariant()) {}
 };

@@ -7,6 +7,7 @@
 #include "courses/takoyaki/Takoyaki_Level1.h"
 #include "courses/tempura/Tempura_Level1.h"
 #include "decoration/Decoration.h"
+#include "decoration/Decoration1.h"
 
 #include "shell/GameState.h"
 #include "shell/LastScreen.h"
@@ -28,9 +29,9 @@ void ScreenManager::onSushi_Level2() { notBuilt("Sushi_Level2"); }
 void ScreenManager::onSushi_Level3() { openLevel(&Sushi_Level3::createScene, 0.5f); }
 void ScreenManager::onSushi_Level4() { notBuilt("Sushi_Level4"); }
 void ScreenManager::onSushi_Level5() { openLevel(&Sushi_Level5::createScene, 0.5f); }
-// A bare stand-in until plating is built.
 void ScreenManager::onDecoration() { openLevel(&Decoration::createScene, 0.5f); }
-void ScreenManager::onDecoration1() { notBuilt("Decoration1"); }
+// Decoration1 stores its own story card in LevelNumber as it opens.
+void ScreenManager::onDecoration1() { openLevel(&Decoration1::createScene, 0.5f); }
 void ScreenManager::onTempura_Level1() { openLevel(&Tempura_Level1::createScene, 0.5f); }
 void ScreenManager::onTempura_Level2() { notBuilt("Tempura_Level2"); }
 void ScreenManager::onTempura_Level4() { notBuilt("Tempura_Level4"); }
