@@ -628,3 +628,94 @@ TEST_F(PlatingTest, APhotoThatCannotBeWrittenLeavesTheFinalScreenWithoutOne) {
 }
 
 }  // namespace
+
+// Each dish from its plating screen to the shared photo: one choice in each category, one of them
+// a locked side dish opened by watching the video on the Java side; Next; six bites; the camera;
+// the final screen shows the photo, which holds the dressed dish; Share hands it to the Java side,
+// which copies it.
+struct Dish {
+    const char* name;
+    int food, tempuraFood;
+    const char* screen;
+};
+void PrintTo(const Dish& d, std::ostream* os) { *os << d.name; }
+
+class PlatingRouteTest : public PlatingTest, public testing::WithParamInterface<Dish> {};
+
+TEST_P(PlatingRouteTest, DressEatPhotographAndShare) {
+    const Dish& dish = GetParam();
+    const std::string shared = testing_support::makeTempDir("tamberlux-shared");
+    ASSERT_TRUE(popup_test::launchJava({{"writable", h().writable().c_str()}, {"sharedPictures", shared.c_str()}}));
+    Plating* s = openDressed(dish.food, dish.tempuraFood);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->variant().className, dish.screen);
+    press(s, 1);
+    choose(s, 102);
+    press(s, 2);
+    choose(s, 201);  // locked: the offer
+    ASSERT_NE(videoOffer(s), nullptr);
+    h().stepSeconds(0.5);
+    tapAt({270, 422});  // YES: the video plays, the reward comes
+    for (int frame = 0; frame < 600 && s->getLockBadge(15)->isVisible(); ++frame) h().step();
+    ASSERT_FALSE(s->getLockBadge(15)->isVisible());
+    h().step();
+    choose(s, 201);
+    EXPECT_EQ(s->getSideItem()->getTexture(), picture("tako_item1.png"));
+    EXPECT_EQ(s->getChoiceCount(), 2);
+    press(s, 3);
+    choose(s, 302);
+    press(s, 4);
+    choose(s, 402);
+    h().stepSeconds(3.1);
+    ASSERT_TRUE(s->getNextButton()->isVisible());
+
+    scenes.clear();
+    tapOn(s->getNextButton());
+    h().step(2);
+    ASSERT_EQ(s->photo(), Plating::Photo::Saved);
+    h().stepSeconds(4.8);
+    for (int i = 0; i < 6; ++i) {
+        tapAt({380 + 20.0f * float(i % 3), 300});
+        h().step(3);
+    }
+    h().stepSeconds(0.6);
+    ASSERT_TRUE(s->getNextButton()->isVisible());
+    // The photo against the empty dish: where the food lies they differ.
+    engine::RefPtr<engine::Image> photo(engine::Image::createFromFile(photoPath()));
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->getWidth(), 768);
+    EXPECT_EQ(photo->getHeight(), 1024);
+    engine::RefPtr<engine::Image> empty(s->getEmptyDishLayer()->newImage());
+    const engine::Rect food = s->getFood()->getBoundingBox();
+    const Vec2 lo = s->getPlate()->convertToWorldSpace(food.origin);
+    const Vec2 hi = s->getPlate()->convertToWorldSpace({food.maxX(), food.maxY()});
+    int differ = 0, all = 0;
+    for (int y = int(lo.y) + 4; y < int(hi.y) - 4; y += 4) {
+        for (int x = int(lo.x) + 4; x < int(hi.x) - 4; x += 4) {
+            ++all;
+            differ += !looksLike(at(*photo, x, y), at(*empty, x, y), 24);
+        }
+    }
+    EXPECT_GT(differ, all / 2) << differ << " of " << all;
+
+    tapOn(s->getNextButton());
+    h().stepSeconds(1.0);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"LastScreen"}));
+    LastScreen* last = runningScreen<LastScreen>();
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->hasPhoto());
+    h().stepSeconds(1.0);  // the poster has nothing cached: touch back at the next check
+    javaMethods();
+    tapOn(last->getShareButton());
+    h().step(3);
+    EXPECT_EQ(countOf(javaMethods(), std::string("ShareImageJNI")), 1);
+    EXPECT_EQ(engine::files::readAll(shared + decoration::kPhotoFile), engine::files::readAll(photoPath()));
+    engine::jni::stopJavaSide();
+    testing_support::removeTree(shared);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dishes, PlatingRouteTest,
+                         testing::Values(Dish{"sushi", 1, 1, "Decoration"}, Dish{"takoyaki", 4, 1, "Decoration"},
+                                         Dish{"okonomiyaki", 2, 1, "Decoration1"},
+                                         Dish{"tempura", 3, 4, "Decoration1"}),
+                         [](const testing::TestParamInfo<Dish>& p) { return std::string(p.param.name); });
