@@ -7,6 +7,7 @@
 #include "decoration/Decoration.h"
 #include "decoration/Decoration1.h"
 #include "decoration/Eating.h"
+#include "shell/BuildConfig.h"
 #include "shell/JavaNatives.h"
 #include "shell/RingAlertExtra.h"
 
@@ -601,6 +602,28 @@ TEST_F(PlatingTest, MutingSilencesTheEffects) {
         EXPECT_EQ(engine::Audio::getInstance().getEffectsVolume(), 0);
         EXPECT_FALSE(engine::Audio::getInstance().isBackgroundMusicPlaying());
         h().step(31);
+    }
+}
+
+// More games while offline: Decoration pulses and does nothing more, Decoration1 opens the
+// developer page.
+TEST_F(PlatingTest, MoreGamesOfflineByClass) {
+    struct Case {
+        int food;
+        std::vector<std::string> links;
+    };
+    for (const Case& c : {Case{1, {}}, Case{2, {developerPageLink}}}) {
+        SCOPED_TRACE(testing::Message() << "FoodIndex " << c.food);
+        Plating* s = openDressed(c.food);
+        ASSERT_NE(s, nullptr);
+        javaMethods();
+        const size_t mark = h().soundFiles().size();
+        tapOn(s->getMoreAppsButton());
+        h().stepSeconds(0.1);
+        EXPECT_LT(s->getMoreAppsButton()->getScale(), 1.0f);  // the pulse
+        EXPECT_EQ(soundsSince(mark), std::vector<std::string>{"button.mp3"});
+        EXPECT_EQ(linksOpened(), c.links);
+        EXPECT_TRUE(s->isTouchOn());
     }
 }
 
