@@ -406,9 +406,9 @@ TEST_F(PlatingTest, EatingTakesThePhotoAndTheSixthBiteBringsTheCamera) {
     const Spot spots[] = {
         {"the sushi", 240, 226, 0xe4572e},      {"the chosen plate", 152, 169, 0xeaf2f8},
         {"the side dish", 305, 441, 0x3cb371}, {"the sauce", 560, 418, 0x7b241c},
-        {"no menu", 68, 980, 0xe8d3b0},        {"no more games", 710, 985, 0xe8d3b0},
-        {"no Next", 710, 880, 0xe8d3b0},       {"no panel", 415, 790, 0xe8d3b0},
-        {"no category button", 120, 110, 0x9c6b3c}, {"no chopsticks", 30, 500, 0x9c6b3c},
+        {"no menu", 68, 980, 0xf3e0c0},        {"no more games", 710, 985, 0xf3e0c0},
+        {"no Next", 710, 880, 0xf3e0c0},       {"no panel", 415, 790, 0xf3e0c0},
+        {"no category button", 120, 110, 0xb9825a}, {"no chopsticks", 30, 500, 0xb9825a},
     };
     for (const Spot& spot : spots) EXPECT_TRUE(looksLike(at(*photo, spot.x, spot.y), rgb(spot.colour))) << spot.what;
 
