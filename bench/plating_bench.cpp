@@ -2,12 +2,15 @@
 // the calls into Java are skipped). The screen is dressed (one item of each category) and Next
 // pressed, as a player would:
 //  - Bite: one bite stamped into the full dish layer and the frame that composites it (the
-//    director's frame plus glFinish); its peer, EatingFrame, is the same frame without a bite.
+//    director's frame plus glFinish); its peers: EatingFrame, the same frame without a bite, and
+//    DressingFrame, a frame of the dressed screen before Next (no dish layers yet).
 //  - PhotoSave: the photo as eating starts takes it: the scene rendered into a new texture and the
 //    save asked (engine thread), the frame that reads it back at its end (engine thread), and the
 //    JPEG encode and write on the save worker, waited for (counters give the three parts).
 //  - EatingPhase: a whole eating phase, from the Next press through the hint, six bites by touch,
-//    the camera's reveal and press, to the final screen; each frame timed, the longest reported.
+//    the camera's reveal and press, to the final screen; each frame timed, the longest reported
+//    (the first run apart: it also pays for what a process does once), and the frame of the Next
+//    press (dish layers, photo, read-back) on its own.
 // A frame at 60 Hz has 16.7 ms.
 #include "decoration/Decoration.h"
 #include "shell/GameState.h"
@@ -76,14 +79,24 @@ Plating* dressedPlating() {
         else s->ChopStickChange(free);
         runSeconds(0.1);
     }
-    runSeconds(11);  // the finish, the ribbons gone
+    runSeconds(10);  // the finish, the ribbons gone
     return s;
 }
 
-// Dressed and in eating mode, the hint gone.
+// One dressed screen for the frame benchmarks, made once; eatingPlating() then presses its Next
+// once and waits until the hint has gone.
+Plating* gDressed = nullptr;
+bool gEating = false;
+
+Plating* sharedDressedPlating() {
+    if (!gDressed) gDressed = dressedPlating();
+    return gDressed;
+}
+
 Plating* eatingPlating() {
-    Plating* s = dressedPlating();
-    if (!s) return nullptr;
+    Plating* s = sharedDressedPlating();
+    if (!s || gEating) return s;
+    gEating = true;
     s->onNextLevel(s->getNextButton());
     runSeconds(5);
     return s;
@@ -95,6 +108,15 @@ void tap(engine::Vec2 p) {
     runFrame();
     input.touchEnded(0, p);
 }
+
+void BM_DressingFrame(benchmark::State& state) {
+    if (!sharedDressedPlating() || gEating) {
+        state.SkipWithError("no plating screen");
+        return;
+    }
+    for (auto _ : state) runFrame();
+}
+BENCHMARK(BM_DressingFrame)->Name("DressingFrame")->Unit(benchmark::kMillisecond);
 
 void BM_Bite(benchmark::State& state) {
     Plating* s = eatingPlating();
@@ -120,6 +142,7 @@ void BM_EatingFrame(benchmark::State& state) {
     for (auto _ : state) runFrame();
 }
 BENCHMARK(BM_EatingFrame)->Name("EatingFrame")->Unit(benchmark::kMillisecond);
+
 
 void BM_PhotoSave(benchmark::State& state) {
     Plating* s = eatingPlating();
@@ -147,7 +170,7 @@ void BM_PhotoSave(benchmark::State& state) {
 BENCHMARK(BM_PhotoSave)->Name("PhotoSave")->Unit(benchmark::kMillisecond);
 
 void BM_EatingPhase(benchmark::State& state) {
-    double longest = 0, total = 0, firstRunLongest = 0;
+    double longest = 0, total = 0, firstRunLongest = 0, nextFrame = 0;
     long frames = 0, runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -164,7 +187,9 @@ void BM_EatingPhase(benchmark::State& state) {
             ++frames;
         };
         tap(s->getNextButton()->getPosition());  // Next: layers, photo, hint
-        timed(runFrame());
+        const double next = runFrame();
+        timed(next);
+        if (runs > 0) nextFrame = std::max(nextFrame, next);
         for (int i = 0; i < 5 * 60; ++i) timed(runFrame());
         const engine::Vec2 bites[] = {{380, 300}, {300, 250}, {460, 350}, {380, 300}, {200, 200}, {560, 300}};
         for (engine::Vec2 b : bites) {
@@ -180,8 +205,9 @@ void BM_EatingPhase(benchmark::State& state) {
     state.counters["max_frame_ms"] = longest;
     state.counters["first_run_max_frame_ms"] = firstRunLongest;
     state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
+    state.counters["next_frame_ms"] = nextFrame;
 }
-BENCHMARK(BM_EatingPhase)->Name("EatingPhase")->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EatingPhase)->Name("EatingPhase")->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

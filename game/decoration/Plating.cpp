@@ -24,6 +24,8 @@ constexpr int kVideoOffer = 52;
 constexpr int kVideoOfferZ = 101;
 constexpr int kListZ = 10;
 constexpr int kNextTag = 1, kCameraTag = 2, kLeavingTag = 3;
+// Where the ribbons of the finish start, in the background's own space.
+constexpr Vec2 kRibbonStart{368, 1024};
 
 }  // namespace
 
@@ -302,7 +304,7 @@ void Plating::DelayParticle(int kind, Node* node, Vec2 point) {
         if (node) node->addChild(firework);
     } else if (background) {
         ParticleSystem* ribbons = ParticleSystem::create("ribbon_fall.plist");
-        ribbons->setPosition(row().ribbonX, 1024);
+        ribbons->setPosition(kRibbonStart);
         ribbons->setGlobalZOrder(1);
         background->addChild(ribbons);
     }

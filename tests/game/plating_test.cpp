@@ -355,7 +355,12 @@ TEST_F(PlatingTest, TheFinishFiresOnceAfterTheFourthFirstChoice) {
     EXPECT_FALSE(next->isVisible());
     EXPECT_EQ(particlesIn(s->getBackground()), 0);
     h().stepSeconds(0.55);
-    EXPECT_EQ(particlesIn(s->getBackground()), 1);  // the ribbons
+    ASSERT_EQ(particlesIn(s->getBackground()), 1);  // the ribbons
+    for (engine::Node* child : s->getBackground()->getChildren()) {
+        if (!dynamic_cast<engine::ParticleSystem*>(child)) continue;
+        EXPECT_EQ(child->getPosition(), Vec2(368, 1024));
+        EXPECT_EQ(child->getGlobalZOrder(), 1);
+    }
     EXPECT_FALSE(next->isVisible());
     h().stepSeconds(1.0);
     EXPECT_TRUE(next->isVisible());
