@@ -8,9 +8,10 @@
 //    save asked (engine thread), the frame that reads it back at its end (engine thread), and the
 //    JPEG encode and write on the save worker, waited for (counters give the three parts).
 //  - EatingPhase: a whole eating phase, from the Next press through the hint, six bites by touch,
-//    the camera's reveal and press, to the final screen; each frame timed, the longest reported
-//    (the first run apart: it also pays for what a process does once), and the frame of the Next
-//    press (dish layers, photo, read-back) on its own.
+//    the camera's reveal and press, to the final screen; each frame timed, the longest of each
+//    part reported: the Next frame (dish layers, photo, read-back), the hint, the bites, the
+//    camera and the fade to the final screen (the first run apart: it also pays for what a
+//    process does once).
 // A frame at 60 Hz has 16.7 ms.
 #include "decoration/Decoration.h"
 #include "shell/GameState.h"
@@ -170,7 +171,10 @@ void BM_PhotoSave(benchmark::State& state) {
 BENCHMARK(BM_PhotoSave)->Name("PhotoSave")->Unit(benchmark::kMillisecond);
 
 void BM_EatingPhase(benchmark::State& state) {
-    double longest = 0, total = 0, firstRunLongest = 0, nextFrame = 0;
+    // The longest frame of each part of the phase, over the runs after the first.
+    enum Part { kNext, kHint, kBites, kCamera, kParts };
+    static const char* const kNames[kParts] = {"next_frame_ms", "hint_max_ms", "bites_max_ms", "camera_max_ms"};
+    double longest[kParts] = {}, total = 0, firstRunLongest = 0;
     long frames = 0, runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -181,31 +185,28 @@ void BM_EatingPhase(benchmark::State& state) {
             return;
         }
         double runLongest = 0;
-        auto timed = [&](double ms) {
+        auto timed = [&](Part part, double ms) {
             runLongest = std::max(runLongest, ms);
+            if (runs > 0) longest[part] = std::max(longest[part], ms);
             total += ms;
             ++frames;
         };
         tap(s->getNextButton()->getPosition());  // Next: layers, photo, hint
-        const double next = runFrame();
-        timed(next);
-        if (runs > 0) nextFrame = std::max(nextFrame, next);
-        for (int i = 0; i < 5 * 60; ++i) timed(runFrame());
+        timed(kNext, runFrame());
+        for (int i = 0; i < 5 * 60; ++i) timed(kHint, runFrame());
         const engine::Vec2 bites[] = {{380, 300}, {300, 250}, {460, 350}, {380, 300}, {200, 200}, {560, 300}};
         for (engine::Vec2 b : bites) {
             tap(b);
-            for (int i = 0; i < 10; ++i) timed(runFrame());
+            for (int i = 0; i < 10; ++i) timed(kBites, runFrame());
         }
-        for (int i = 0; i < 2 * 60; ++i) timed(runFrame());
-        tap(s->getNextButton()->getPosition());  // the camera
-        for (int i = 0; i < 60; ++i) timed(runFrame());
+        for (int i = 0; i < 2 * 60; ++i) timed(kBites, runFrame());  // the camera's reveal
+        tap(s->getNextButton()->getPosition());  // the camera: to the final screen
+        for (int i = 0; i < 60; ++i) timed(kCamera, runFrame());
         if (runs++ == 0) firstRunLongest = runLongest;
-        else longest = std::max(longest, runLongest);
     }
-    state.counters["max_frame_ms"] = longest;
     state.counters["first_run_max_frame_ms"] = firstRunLongest;
     state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
-    state.counters["next_frame_ms"] = nextFrame;
+    for (int part = 0; part < kParts; ++part) state.counters[kNames[part]] = longest[part];
 }
 BENCHMARK(BM_EatingPhase)->Name("EatingPhase")->Iterations(4)->Unit(benchmark::kMillisecond);
 
