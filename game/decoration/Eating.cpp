@@ -19,9 +19,10 @@ Sprite* makeBiteMask(float scale) {
     return mask;
 }
 
-RenderTexture* makeDishLayer(Size visible) {
+RenderTexture* makeDishLayer(Size visible, bool opaque) {
     RenderTexture* layer = RenderTexture::create(int(visible.width), int(visible.height));
     if (!layer) return nullptr;
+    if (opaque && layer->getSprite()) layer->getSprite()->setBlendFunc({GL_ONE, GL_ZERO});
     layer->setPosition(visible.width / 2, visible.height / 2);
     layer->setVisible(false);
     return layer;

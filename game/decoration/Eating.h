@@ -38,8 +38,10 @@ engine::Sprite* makeBiteMask(float scale);
 
 // A dish layer: a render texture of the visible size (each side truncated to whole pixels),
 // hidden, at the centre of the visible size so that it covers the screen. Null without memory
-// or when the size is not drawable.
-engine::RenderTexture* makeDishLayer(engine::Size visible);
+// or when the size is not drawable. An opaque layer (the empty dish: it is filled with opaque
+// pixels only) is drawn replacing what lies under it, which gives the same pixels as blending
+// and lets the renderer leave out what it covers.
+engine::RenderTexture* makeDishLayer(engine::Size visible, bool opaque = false);
 
 // Clears both layers to opaque black and shows them; draws `dish` (each node with its children,
 // at its place on the screen, in order) into `full`; hides every node of `eaten`; draws `dish`

@@ -79,7 +79,7 @@ void Plating::addDecorationWidgets() {
 
     biteMask = decoration::makeBiteMask(0.85f * M);
     if (biteMask) addChild(biteMask, decoration::kMaskZ);
-    emptyDishLayer = decoration::makeDishLayer(visibleSize);
+    emptyDishLayer = decoration::makeDishLayer(visibleSize, true);
     if (emptyDishLayer) addChild(emptyDishLayer, 10);
     fullDishLayer = decoration::makeDishLayer(visibleSize);
     if (fullDishLayer) addChild(fullDishLayer, 10);

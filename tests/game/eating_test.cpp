@@ -8,6 +8,7 @@
 #include <engine/files.h>
 #include <engine/image.h>
 #include <engine/render_texture.h>
+#include <engine/renderer.h>
 #include <engine/sprite.h>
 #include <engine/texture.h>
 
@@ -72,7 +73,7 @@ struct Table {
         mask = decoration::makeBiteMask(1.0f);
         layer->addChild(mask, decoration::kMaskZ);
         const Size visible = h.director().getVisibleSize();
-        empty = decoration::makeDishLayer(visible);
+        empty = decoration::makeDishLayer(visible, true);
         full = decoration::makeDishLayer(visible);
         layer->addChild(empty, 10);
         layer->addChild(full, 11);
@@ -143,6 +144,24 @@ TEST(Eating, ABiteCutsTheMaskShapeOutOfTheFullDishOnly) {
     EXPECT_TRUE(near(at(*full, int(bite.x), int(bite.y)), {10, 20, 200, 255}));
     h.step();
     EXPECT_TRUE(near(h.pixel(int(bite.x), int(bite.y)), {10, 20, 200, 255}));
+}
+
+// The empty dish is opaque: drawn replacing what lies under it, it lets the renderer leave out the
+// live table under the layers, and the screen looks the same as with everything drawn and blended.
+TEST(Eating, TheOpaqueEmptyDishHidesTheTableUnderItWithoutChangingAPixel) {
+    Harness h;
+    Table t(h);
+    decoration::stampBite(t.full, t.mask, {380, 300});
+    Renderer& renderer = h.director().getRenderer();
+    h.step();
+    renderer.resetStats();
+    h.step();
+    EXPECT_GE(renderer.stats().hiddenQuads, 2u);  // the table and the plate
+    const std::vector<uint8_t> saved = h.frame();
+    renderer.setFillOptimizations(false);
+    h.step();
+    EXPECT_TRUE(h.frame() == saved);
+    renderer.setFillOptimizations(true);
 }
 
 class PhotoTest : public ::testing::Test {
