@@ -2,8 +2,9 @@
 // the calls into Java are skipped). The screen is dressed (one item of each category) and Next
 // pressed, as a player would:
 //  - Bite: one bite stamped into the full dish layer and the frame that composites it (the
-//    director's frame plus glFinish); its peers: EatingFrame, the same frame without a bite, and
-//    DressingFrame, a frame of the dressed screen before Next (no dish layers yet).
+//    director's frame plus glFinish); its peers: EatingFrame, the same frame without a bite,
+//    EatingFrameAllDrawn, that frame with the renderer's fill savings off, and DressingFrame, a
+//    frame of the dressed screen before Next (no dish layers yet).
 //  - PhotoSave: the photo as eating starts takes it: the scene rendered into a new texture and the
 //    save asked (engine thread), the frame that reads it back at its end (engine thread), and the
 //    JPEG encode and write on the save worker, waited for (counters give the three parts).
@@ -23,6 +24,7 @@
 #include <engine/glview.h>
 #include <engine/input.h>
 #include <engine/render_texture.h>
+#include <engine/renderer.h>
 #include <engine/settings.h>
 
 #include <GLES2/gl2.h>
@@ -143,6 +145,20 @@ void BM_EatingFrame(benchmark::State& state) {
     for (auto _ : state) runFrame();
 }
 BENCHMARK(BM_EatingFrame)->Name("EatingFrame")->Unit(benchmark::kMillisecond);
+
+// The same frame with the renderer's fill savings off: everything under the opaque empty dish is
+// drawn and every quad blended.
+void BM_EatingFrameAllDrawn(benchmark::State& state) {
+    if (!eatingPlating()) {
+        state.SkipWithError("no plating screen");
+        return;
+    }
+    engine::Renderer& renderer = engine::Director::getInstance()->getRenderer();
+    renderer.setFillOptimizations(false);
+    for (auto _ : state) runFrame();
+    renderer.setFillOptimizations(true);
+}
+BENCHMARK(BM_EatingFrameAllDrawn)->Name("EatingFrameAllDrawn")->Unit(benchmark::kMillisecond);
 
 
 void BM_PhotoSave(benchmark::State& state) {
