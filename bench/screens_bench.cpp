@@ -222,7 +222,7 @@ std::vector<app::ScriptEvent> routeEvents(const char* lines) {
 // input (an event is delivered before the frame that starts within half a frame of its time);
 // counters give the longest and the mean frame, the least and the median of the iterations'
 // longest frames, and the knife cuts made (a check that the taps met the knife).
-void playRoute(benchmark::State& state, void (*open)(), const std::vector<app::ScriptEvent>& events, double seconds) {
+void playScript(benchmark::State& state, void (*open)(), const std::vector<app::ScriptEvent>& events, double seconds) {
     gameConfig.webService.clear();
     DispatchTarget input;
     engine::Audio& audio = engine::Audio::getInstance();
@@ -258,9 +258,13 @@ void playRoute(benchmark::State& state, void (*open)(), const std::vector<app::S
 }
 // The same with taps only (each a touch that ends one frame later).
 void playRoute(benchmark::State& state, void (*open)(), const std::vector<RouteTap>& taps, double seconds) {
-    std::vector<app::ScriptEvent> events;
-    for (const RouteTap& tap : taps) events.push_back({.t = tap.t, .kind = app::ScriptEvent::Kind::Tap, .from = {tap.x, tap.y}});
-    playRoute(state, open, events, seconds);
+    std::vector<app::ScriptEvent> events(taps.size());
+    for (size_t i = 0; i < taps.size(); ++i) {
+        events[i].t = taps[i].t;
+        events[i].kind = app::ScriptEvent::Kind::Tap;
+        events[i].from = {taps[i].x, taps[i].y};
+    }
+    playScript(state, open, events, seconds);
 }
 
 // The sushi ingredients screen from its creation through the note, the fly-in and the reveal.
@@ -321,9 +325,9 @@ void BM_RiceRoute(benchmark::State& state) {
 12.0 drag 380 738 380 500 0.3
 23.0 drag 380 400 450 400 9.3
 )");
-    playRoute(state, &ScreenManager::onSushi_Level2, route, 34);
+    playScript(state, &ScreenManager::onSushi_Level2, route, 34);
 }
-BENCHMARK(BM_RiceRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RiceRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_RollingRoute(benchmark::State& state) {
     static const std::vector<app::ScriptEvent> route = routeEvents(R"(
 6.5 drag 370 734 378 420 0.3
@@ -350,9 +354,9 @@ void BM_RollingRoute(benchmark::State& state) {
 50.8 tap 376 189
 51.2 tap 376 104
 )");
-    playRoute(state, &ScreenManager::onSushi_Level4, route, 53);
+    playScript(state, &ScreenManager::onSushi_Level4, route, 53);
 }
-BENCHMARK(BM_RollingRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 
 double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
