@@ -6,7 +6,8 @@
 //  - the frame that builds a shell screen (and the level screens), cold: its scene builder, then
 //    the frame that makes it the running scene and draws it (with glFinish), as at launch; min
 //    and median of repetitions;
-//  - the level screens' frames along their routes (scripted taps), longest and mean;
+//  - the level screens' frames along their routes (scripted taps, drags and rubs), longest and
+//    mean;
 //  - a change of screen through the navigation (a fade of 0.5 s), cold: the frame in which the
 //    new screen is built and the longest frame of the fade;
 //  - the title's frames while its more-games preloader downloads the 16 pictures one after the
@@ -14,9 +15,12 @@
 //    the director's frame plus glFinish, run back to back; counters give the longest and the mean.
 // A frame at 60 Hz has 16.7 ms.
 #include "courses/sushi/Sushi_Level1.h"
+#include "courses/sushi/Sushi_Level2.h"
 #include "courses/sushi/Sushi_Level3.h"
 #include "courses/sushi/Sushi_Level3_1.h"
+#include "courses/sushi/Sushi_Level4.h"
 #include "courses/sushi/Sushi_Level5.h"
+#include "script.h"
 #include "shell/GameConfig.h"
 #include "shell/GameState.h"
 #include "shell/LastScreen.h"
@@ -183,6 +187,8 @@ BENCHMARK_TEMPLATE(BM_Create, Sushi_Level1::createScene)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Create, Sushi_Level2::createScene)->Name("RiceCreation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Create, Sushi_Level4::createScene)->Name("RollingCreation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A tap at a game time after a screen was opened, at a world point.
 struct RouteTap {
@@ -190,13 +196,35 @@ struct RouteTap {
     float x, y;
 };
 
-// One iteration: open() opens the screen, then `seconds` of game time run with the taps (each a
-// touch that ends one frame later); counters give the longest and the mean frame, the least and
-// the median of the iterations' longest frames, and the knife cuts made (a check that the taps
-// met the knife).
-void playRoute(benchmark::State& state, void (*open)(), std::vector<RouteTap> taps, double seconds) {
+// Script input goes to the event dispatcher, as the headless host sends it.
+class DispatchTarget : public app::ScriptTarget {
+public:
+    void touchBegan(engine::Vec2 p) override { input().touchBegan(0, p); }
+    void touchMoved(engine::Vec2 p) override { input().touchMoved(0, p); }
+    void touchEnded(engine::Vec2 p) override { input().touchEnded(0, p); }
+    void keyBack() override {}
+    void background() override {}
+    void foreground() override {}
+
+private:
+    static engine::EventDispatcher& input() { return engine::Director::getInstance()->getEventDispatcher(); }
+};
+
+// A route written as script lines (README, Scripts), times from the screen's opening.
+std::vector<app::ScriptEvent> routeEvents(const char* lines) {
+    std::string error;
+    std::optional<app::Script> script = app::parseScript(lines, "route", error);
+    if (!script) std::fprintf(stderr, "%s\n", error.c_str());
+    return script ? script->events : std::vector<app::ScriptEvent>{};
+}
+
+// One iteration: open() opens the screen, then `seconds` of game time run with the scripted
+// input (an event is delivered before the frame that starts within half a frame of its time);
+// counters give the longest and the mean frame, the least and the median of the iterations'
+// longest frames, and the knife cuts made (a check that the taps met the knife).
+void playScript(benchmark::State& state, void (*open)(), const std::vector<app::ScriptEvent>& events, double seconds) {
     gameConfig.webService.clear();
-    engine::EventDispatcher& input = engine::Director::getInstance()->getEventDispatcher();
+    DispatchTarget input;
     engine::Audio& audio = engine::Audio::getInstance();
     double longest = 0, total = 0;
     long frames = 0, cuts = 0;
@@ -206,16 +234,9 @@ void playRoute(benchmark::State& state, void (*open)(), std::vector<RouteTap> ta
         double runLongest = 0;
         open();
         const double start = gGameTime;
-        size_t next = 0;
-        std::optional<engine::Vec2> lift;
+        app::ScriptPlayer player(events);
         for (const double end = start + seconds; gGameTime < end; ++frames) {
-            if (lift) input.touchEnded(0, *lift);
-            lift.reset();
-            if (next < taps.size() && gGameTime - start + kFrame / 2 >= taps[next].t) {
-                lift = engine::Vec2(taps[next].x, taps[next].y);
-                input.touchBegan(0, *lift);
-                ++next;
-            }
+            player.deliver(gGameTime - start + kFrame / 2, input);
             const Clock::time_point begun = Clock::now();
             runFrame();
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
@@ -234,6 +255,16 @@ void playRoute(benchmark::State& state, void (*open)(), std::vector<RouteTap> ta
         state.counters["median_max_frame_ms"] = longestOfRun[longestOfRun.size() / 2];
     }
     state.counters["cuts"] = benchmark::Counter(double(cuts), benchmark::Counter::kAvgIterations);
+}
+// The same with taps only (each a touch that ends one frame later).
+void playRoute(benchmark::State& state, void (*open)(), const std::vector<RouteTap>& taps, double seconds) {
+    std::vector<app::ScriptEvent> events(taps.size());
+    for (size_t i = 0; i < taps.size(); ++i) {
+        events[i].t = taps[i].t;
+        events[i].kind = app::ScriptEvent::Kind::Tap;
+        events[i].from = {taps[i].x, taps[i].y};
+    }
+    playScript(state, open, events, seconds);
 }
 
 // The sushi ingredients screen from its creation through the note, the fly-in and the reveal.
@@ -285,6 +316,48 @@ void BM_RollCutRoute(benchmark::State& state) {
 }
 BENCHMARK(BM_RollCutRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The drag screens, created with their pictures cached and not (above), and played along their
+// routes up to (not including) the press of Next: the script lines that play them in the
+// executable, from the screen's start.
+void BM_RiceRoute(benchmark::State& state) {
+    static const std::vector<app::ScriptEvent> route = routeEvents(R"(
+6.5 drag 388 711 388 480 0.3
+12.0 drag 380 738 380 500 0.3
+23.0 drag 380 400 450 400 9.3
+)");
+    playScript(state, &ScreenManager::onSushi_Level2, route, 34);
+}
+BENCHMARK(BM_RiceRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
+void BM_RollingRoute(benchmark::State& state) {
+    static const std::vector<app::ScriptEvent> route = routeEvents(R"(
+6.5 drag 370 734 378 420 0.3
+8.5 tap 439 849
+10.0 drag 439 849 432 470 0.3
+14.8 tap 439 849
+16.3 drag 439 849 432 470 0.3
+21.1 tap 439 849
+22.6 drag 439 849 432 470 0.3
+28.0 drag 300 294 460 294 10.8
+39.6 drag 366 743 284 134 0.3
+40.5 drag 367 704 475 134 0.3
+42.6 drag 366 743 289 164 0.3
+43.5 drag 367 704 484 164 0.3
+45.6 drag 366 743 292 187 0.3
+46.5 drag 367 704 479 187 0.3
+47.8 tap 376 104
+48.2 tap 376 104
+48.6 tap 376 288
+49.0 tap 376 367
+49.6 tap 376 449
+50.0 tap 376 367
+50.4 tap 376 288
+50.8 tap 376 189
+51.2 tap 376 104
+)");
+    playScript(state, &ScreenManager::onSushi_Level4, route, 53);
+}
+BENCHMARK(BM_RollingRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 
 double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
@@ -330,6 +403,10 @@ BENCHMARK_TEMPLATE(BM_CreationFrame, Sushi_Level1::createScene)
     ->Name("SushiIngredientsCreationFrame")
     ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Sushi_Level2::createScene)
+    ->Name("RiceCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_CreationFrame, Sushi_Level3::createScene)
     ->Name("CucumberCreationFrame")
     ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
@@ -340,6 +417,10 @@ BENCHMARK_TEMPLATE(BM_CreationFrame, fishRun)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_CreationFrame, avocadoRun)
     ->Name("AvocadoRunCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Sushi_Level4::createScene)
+    ->Name("RollingCreationFrame")
     ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_CreationFrame, Sushi_Level5::createScene)

@@ -2,7 +2,9 @@
 
 #include "courses/okonomiyaki/Okonomiyaki_Level1.h"
 #include "courses/sushi/Sushi_Level1.h"
+#include "courses/sushi/Sushi_Level2.h"
 #include "courses/sushi/Sushi_Level3.h"
+#include "courses/sushi/Sushi_Level4.h"
 #include "courses/sushi/Sushi_Level5.h"
 #include "courses/takoyaki/Takoyaki_Level1.h"
 #include "courses/tempura/Tempura_Level1.h"
@@ -25,9 +27,9 @@ void ScreenManager::onLevelSelect() { change(LevelSelect::createScene(), true, 0
 void ScreenManager::onLastScreen() { change(LastScreen::createScene(), true, 0.5f); }
 
 void ScreenManager::onSushi_Level1() { openLevel(&Sushi_Level1::createScene, 0.5f); }
-void ScreenManager::onSushi_Level2() { notBuilt("Sushi_Level2"); }
+void ScreenManager::onSushi_Level2() { openLevel(&Sushi_Level2::createScene, 0.5f); }
 void ScreenManager::onSushi_Level3() { openLevel(&Sushi_Level3::createScene, 0.5f); }
-void ScreenManager::onSushi_Level4() { notBuilt("Sushi_Level4"); }
+void ScreenManager::onSushi_Level4() { openLevel(&Sushi_Level4::createScene, 0.5f); }
 void ScreenManager::onSushi_Level5() { openLevel(&Sushi_Level5::createScene, 0.5f); }
 void ScreenManager::onDecoration() { openLevel(&Decoration::createScene, 0.5f); }
 // Decoration1 stores its own story card in LevelNumber as it opens.

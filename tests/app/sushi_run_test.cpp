@@ -1,8 +1,9 @@
-// The tamberlux executable along the sushi course as far as it is built: a headless run whose
-// script presses Play on the title, taps the sushi dish and, once the ingredients screen has shown
-// its Next button, presses it, passes through the title, the dish selection and the ingredients
-// screen, with the note's and the reveal's sounds, no message box and a clean exit; the press of
-// Next asks for the rice step (the engine log names it).
+// The tamberlux executable along the sushi course: a headless run whose script presses Play on
+// the title, taps the sushi dish, presses the ingredients screen's Next once it shows, then plays
+// the rice screen (salt, vinegar, stirring) and presses its Next, passes through the title, the
+// dish selection, the ingredients and the rice screens, with the note's, the reveal's and the
+// rice chain's sounds, no message box and a clean exit. The run ends during the last Next's
+// pulse.
 #include "support/harness.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -25,16 +27,21 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-TEST(SushiRun, PlayThenTheSushiDishOpensTheIngredientsScreenAndItsNextAnswers) {
+TEST(SushiRun, PlayTheSushiDishTheIngredientsAndTheRiceUpToTheRiceScreensNext) {
     const std::string dir = testing_support::makeTempDir("tamberlux-sushi");
     {
         std::ofstream script(dir + "script.txt");
         script << "13.5 tap 384 482\n"    // Play, enabled at 13 s
                   "18.5 tap 415 550\n"    // the sushi dish, after the scroll hint of the first visit
-                  "28.0 tap 710 880\n";  // Next: the note ends at 5.6 s, the reveal 2 s later
+                  "28.0 tap 710 880\n"   // Next: the note ends at 5.6 s, the reveal 2 s later
+                  // The rice screen from 28.4 s: its story board closes 5 s in.
+                  "34.9 drag 388 711 388 480 0.3\n"  // the shaker over the bowl
+                  "40.4 drag 380 738 380 500 0.3\n"  // the bottle, 4 s after the salt
+                  "51.4 drag 380 400 450 400 9.3\n"  // the spoon, stirred for the four stages
+                  "62.4 tap 710 880\n";             // Next
     }
     const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY +
-                            " --headless --skip-draws --offline --log --seconds 30 --writable " + dir + "w --script " + dir +
+                            " --headless --skip-draws --offline --log --seconds 62.75 --writable " + dir + "w --script " + dir +
                             "script.txt --report " + dir + "r.json 2>" + dir + "err";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir + "err");
@@ -44,15 +51,19 @@ TEST(SushiRun, PlayThenTheSushiDishOpensTheIngredientsScreenAndItsNextAnswers) {
 
     std::vector<std::string> scenes;
     for (const auto& s : report["scenes"].GetArray()) scenes.push_back(s["screen"].GetString());
-    EXPECT_EQ(scenes, (std::vector<std::string>{"Splash", "LevelSelect", "Sushi_Level1"}));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Splash", "LevelSelect", "Sushi_Level1", "Sushi_Level2"}));
     EXPECT_EQ(report["messages"].GetArray().Size(), 0u);
     const auto& sceneList = report["scenes"].GetArray();
     const double entered = sceneList[2]["t"].GetDouble();
     EXPECT_NEAR(entered, 19.5, 0.05);  // 1 s after the dish tap
 
+    const double rice = sceneList[3]["t"].GetDouble();
+    EXPECT_NEAR(rice, 28.4, 0.05);  // Next's 0.4 s pulse
+
     std::vector<std::pair<double, std::string>> sounds;
     for (const auto& s : report["sounds"].GetArray())
-        if (s["t"].GetDouble() >= entered) sounds.emplace_back(s["t"].GetDouble() - entered, s["file"].GetString());
+        if (s["t"].GetDouble() >= entered && s["t"].GetDouble() < rice)
+            sounds.emplace_back(s["t"].GetDouble() - entered, s["file"].GetString());
     const std::vector<std::string> expected{"popup_open.mp3", "pop_up_close.mp3", "particle.mp3", "particle.mp3",
                                             "button.mp3"};
     ASSERT_EQ(sounds.size(), expected.size());
@@ -64,7 +75,25 @@ TEST(SushiRun, PlayThenTheSushiDishOpensTheIngredientsScreenAndItsNextAnswers) {
     EXPECT_EQ(state["indexScene"].GetInt(), 1);
     EXPECT_EQ(state["FoodIndex"].GetInt(), 1);
     EXPECT_FALSE(state["AdManage"].GetBool());
-    EXPECT_NE(readFile(dir + "err").find("Sushi_Level2 is not in this build yet"), std::string::npos);
+    // The rice screen: the salt 1.6 s after the shaker's hit, five drops, ten stirring sounds a
+    // second apart, the spoon's burst, the reveal, and the press of Next.
+    std::vector<std::string> riceSounds;
+    double salt = -1, lastStir = -1;
+    for (const auto& s : report["sounds"].GetArray()) {
+        const double t = s["t"].GetDouble() - rice;
+        const std::string file = s["file"].GetString();
+        if (t < 0) continue;
+        riceSounds.push_back(file);
+        if (file == "add_powder.mp3") salt = t;
+        if (file == "yogurt.mp3") lastStir = t;
+    }
+    EXPECT_NEAR(salt, 8.38, 0.05);
+    EXPECT_NEAR(lastStir, 32.02, 0.05);
+    EXPECT_EQ(std::count(riceSounds.begin(), riceSounds.end(), "Water_drop.mp3"), 5);
+    EXPECT_EQ(std::count(riceSounds.begin(), riceSounds.end(), "yogurt.mp3"), 10);
+    EXPECT_EQ(std::count(riceSounds.begin(), riceSounds.end(), "particle.mp3"), 5);
+    ASSERT_FALSE(riceSounds.empty());
+    EXPECT_EQ(riceSounds.back(), "button.mp3");
     testing_support::removeTree(dir);
 }
 

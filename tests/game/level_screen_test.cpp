@@ -23,12 +23,6 @@ constexpr Vec2 kNext{710, 880};
 constexpr Vec2 kMenu{68, 980};
 constexpr Vec2 kHome{178, 980};
 
-int countIn(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 TEST(LevelTable, NamesEveryLevelScreenOnceAndEveryKnifeScreenHasALevelRow) {
     int count = 0;
     const LevelRow* rows = levelRows(&count);
@@ -111,20 +105,18 @@ TEST_F(LevelScreenTest, SushiIngredientsPlaysNoteFlyInRevealAndLeavesOnceAfterTh
     EXPECT_EQ(screen->getStepCounter(), 1);
 
     const size_t mark = h().soundFiles().size();
-    testing::internal::CaptureStderr();
     tapAt(kNext);
     EXPECT_FALSE(screen->isTouchOn());
     EXPECT_FALSE(screen->getMenu()->isEnabled());
     tapAt(kNext);  // ignored: the menu is off during the pulse
     h().stepSeconds(0.35);
-    std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(countIn(log, "Sushi_Level2 is not in this build yet"), 0);
-    testing::internal::CaptureStderr();
+    EXPECT_EQ(countOf(scenes, std::string("Sushi_Level2")), 0);
     h().stepSeconds(0.1);
+    EXPECT_EQ(countOf(scenes, std::string("Sushi_Level2")), 1);
+    // The press, then the rice step's story board opening.
+    EXPECT_EQ(soundsSince(mark), (std::vector<std::string>{"button.mp3", "popup_open.mp3"}));
     h().stepSeconds(1);
-    log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(countIn(log, "Sushi_Level2 is not in this build yet"), 1) << log;
-    EXPECT_EQ(soundsSince(mark), (std::vector<std::string>{"button.mp3"}));
+    EXPECT_EQ(countOf(scenes, std::string("Sushi_Level2")), 1);
 }
 
 TEST_F(LevelScreenTest, MenuBouncesOnceBackKeyOpensOneExitPopupAndTheCloseStartsNothing) {
@@ -205,14 +197,12 @@ TEST_F(LevelScreenTest, ALeavingScreenNeitherLeavesAgainNorStartsNorTakesTouch) 
     screen->TouchStatus(true);
     screen->onHome(nullptr);
     EXPECT_TRUE(screen->isLeaving());
-    testing::internal::CaptureStderr();
     screen->Next_Wait(1);  // would open the rolling step
     screen->handOver(&TestLevel<kAtOnceRow>::createScene);  // would replace the dish selection
     screen->TouchStatus(true);
     screen->runAction(engine::Sequence::create(screen->call(&LevelScreen::ToolEntry)));
     h().step(40);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(countIn(log, "Sushi_Level4"), 0) << log;
+    EXPECT_EQ(countOf(scenes, std::string("Sushi_Level4")), 0);
     EXPECT_FALSE(screen->getMenu()->isEnabled());  // Home leaves the listener as it is
     EXPECT_EQ(screen->toolEntries, 1);
     EXPECT_NE(runningScreen<LevelSelect>(), nullptr);
@@ -229,20 +219,18 @@ TEST_F(LevelScreenTest, TheFinishSequenceKeepsNextInertForOneAndAHalfSeconds) {
     EXPECT_TRUE(screen->getNextButton()->isEnabled());
     h().stepSeconds(1.4);
     EXPECT_FALSE(screen->getNextButton()->isVisible());
-    testing::internal::CaptureStderr();
     tapAt(kNext);  // hidden: does not react
     h().stepSeconds(0.6);
-    EXPECT_EQ(countIn(testing::internal::GetCapturedStderr(), "Sushi_Level4"), 0);
+    EXPECT_EQ(countOf(scenes, std::string("Sushi_Level4")), 0);
     ASSERT_TRUE(screen->getNextButton()->isVisible());
     const std::vector<std::string> sounds = soundsSince(mark);
     ASSERT_EQ(sounds.size(), 3u);
     EXPECT_EQ(sounds[0], "particle.mp3");
     EXPECT_EQ(sounds[1], "particle.mp3");
     EXPECT_NE(std::string(sounds[2]).find(".mp3"), std::string::npos);
-    testing::internal::CaptureStderr();
     tapAt(kNext);
     h().stepSeconds(0.5);
-    EXPECT_EQ(countIn(testing::internal::GetCapturedStderr(), "Sushi_Level4 is not in this build yet"), 1);
+    EXPECT_EQ(countOf(scenes, std::string("Sushi_Level4")), 1);
 }
 
 TEST_F(LevelScreenTest, SoundSettingOnEntryAndFromTheButtonAndMoreGamesOffline) {

@@ -17,6 +17,8 @@
 #include <engine/random.h>
 #include <engine/settings.h>
 
+#include <utility>
+
 using namespace engine;
 
 namespace {
@@ -487,13 +489,13 @@ void LevelScreen::DelayParticle(int kind, Node* node, Vec2 point) {
     if (kind == 1) onFeedBackSound();
 }
 
-void LevelScreen::shortReveal(float delay) {
-    std::vector<FiniteTimeAction*> steps;
+void LevelScreen::shortReveal(float delay, Node* runner, std::vector<FiniteTimeAction*> lead) {
+    std::vector<FiniteTimeAction*> steps = std::move(lead);
     if (delay > 0) steps.push_back(DelayTime::create(delay));
     steps.push_back(call(&LevelScreen::DelayParticle, 4, static_cast<Node*>(background), centreOf(background)));
     steps.push_back(call(&LevelScreen::DelayParticle, 2, static_cast<Node*>(nextButton), centreOf(nextButton)));
     steps.push_back(call(&LevelScreen::TouchStatus, true));
-    runAction(Sequence::create(steps));
+    (runner ? runner : this)->runAction(Sequence::create(steps));
 }
 
 void LevelScreen::finishSequence() {
@@ -526,6 +528,15 @@ Sprite* LevelScreen::addGameSprite(const char* file, float x, float y, int z, No
     return sprite;
 }
 
+Sprite* LevelScreen::addChildSprite(const char* file, Node* parent, Vec2 local, float scale) {
+    Sprite* sprite = parent ? Sprite::create(file) : nullptr;
+    if (!sprite) return nullptr;
+    sprite->setPosition(local);
+    sprite->setScale(scale);
+    parent->addChild(sprite);
+    return sprite;
+}
+
 Sprite* LevelScreen::makeDropTarget(float x, float y) { return addGameSprite("web_close.png", x, y, -10); }
 
 void LevelScreen::enterTool(Node* tool, Vec2 home, float seconds, bool arm, FiniteTimeAction* before) {
@@ -541,9 +552,13 @@ void LevelScreen::enterTool(Node* tool, Vec2 home, float seconds, bool arm, Fini
     tool->runAction(move);
 }
 
+bool LevelScreen::touchesArmed(const Node* node, int armedTag, const Node* armedBy) const {
+    if (!node || (armedBy ? armedBy : node)->getTag() != armedTag) return false;
+    return node->getBoundingBox().containsPoint(touchLocation);
+}
+
 bool LevelScreen::pickUp(Node* tool, int armedTag, const Node* armedBy) {
-    if (!tool || (armedBy ? armedBy : tool)->getTag() != armedTag) return false;
-    if (!tool->getBoundingBox().containsPoint(touchLocation)) return false;
+    if (!touchesArmed(tool, armedTag, armedBy)) return false;
     tool->stopActionByTag(kEntryMoveTag);  // the finger takes it from here
     ToolTapCommon();
     return true;
@@ -560,12 +575,17 @@ void LevelScreen::takeHit(Node* tool, int usedTag) {
     TouchStatus(false);
 }
 
-bool LevelScreen::sendHome(Node* tool, Vec2 home, FiniteTimeAction* between, const char* sound) {
-    if (toolPicked != 1 || !tool) return false;
+bool LevelScreen::letGo() {
+    if (toolPicked != 1) return false;
     toolPicked = 0;
     TouchStatus(false);
     if (handHints[1]) handHints[1]->setVisible(false);
     DelaySound(99);
+    return true;
+}
+
+bool LevelScreen::sendHome(Node* tool, Vec2 home, FiniteTimeAction* between, const char* sound) {
+    if (!tool || !letGo()) return false;
     if (sound) playEffect(sound);
     std::vector<FiniteTimeAction*> steps{MoveTo::create(0.5f, home)};
     if (between) steps.push_back(between);

@@ -47,7 +47,8 @@
 //    pickUp(strip, 10, plate) for pieces armed by another node's tag; test both pieces of a pair
 //    without stopping, so the second is held); follow(tool) and meets(tool, target) in touchMoved;
 //    takeHit(tool) on a hit (tag 9, hint hidden, toolPicked 0, touch off); sendHome(tool, home)
-//    in touchEnded (0.5 s back, HandIndication; only while a tool is held). makeDropTarget()
+//    in touchEnded (0.5 s back, HandIndication; only while a tool is held), or letGo() alone
+//    for what goes back without a move. makeDropTarget()
 //    makes the never-seen "web_close.png" target at z -10. nodeTimerExpired(node, t) is the
 //    throttle of a node that carries no other action.
 //  - Knife: derive from KnifeScreen (KnifeScreen.h) instead; its table holds the nine screens.
@@ -56,7 +57,8 @@
 //  - Hints: ArrowMove(sprite, point, rotation, type), HandIndication(), ToolTapCommon() (the
 //    drop hint point comes from dropHintPoint()); handHints[1] is the one hint in use.
 //  - Celebrations: DelayParticle(kind, node, point) for kinds 0 (where the row has it), 1, 2, 4;
-//    onFeedBackSound(); shortReveal(delay) and DelayTask(15), the finish sequence.
+//    onFeedBackSound(); shortReveal(delay) (on a tool after its exit moves: shortReveal(delay,
+//    tool, {moves})) and DelayTask(15), the finish sequence.
 //  - Sounds: playEffect(file, loop); DelaySound(99) stops all effects; soapSound(1) the rub.
 //
 // GUARANTEES:
@@ -195,6 +197,9 @@ protected:
     void playEffect(const char* file, bool loop = false);
     // A sprite at (x·X, y·M), scale M, added at z; null (and nothing added) if it cannot be made.
     engine::Sprite* addGameSprite(const char* file, float x, float y, int z = 0, engine::Node* parent = nullptr);
+    // A sprite at a point of its parent's own (unscaled) space, at the given scale; null (and
+    // nothing added) if it cannot be made or the parent is null.
+    static engine::Sprite* addChildSprite(const char* file, engine::Node* parent, engine::Vec2 local, float scale = 1);
     // Centre of a node in its own space.
     static engine::Vec2 centreOf(const engine::Node* node);
     // Design point (x·X, y·M) of the gameplay sprites.
@@ -218,15 +223,21 @@ protected:
     // Touch began: the tool's box contains touchLocation and armedBy's tag (the tool's own when
     // null) is armedTag → stops the tool's entry move, ToolTapCommon(); true.
     bool pickUp(engine::Node* tool, int armedTag = kArmed, const engine::Node* armedBy = nullptr);
+    // pickUp's test alone, for what a touch uses where it lies (a tap, a rub): the node's box
+    // contains touchLocation and armedBy's tag (the node's own when null) is armedTag.
+    bool touchesArmed(const engine::Node* node, int armedTag = kArmed, const engine::Node* armedBy = nullptr) const;
     // Touch moved: the tool's centre follows the finger.
     void follow(engine::Node* tool) { tool->setPosition(touchLocation); }
     // The boxes meet (overlap or share an edge) and the tool carries the tag.
     static bool meets(const engine::Node* tool, const engine::Node* target, int tag = kArmed);
     // A hit: tag usedTag, hint hidden, toolPicked 0, touch off.
     void takeHit(engine::Node* tool, int usedTag = kSpent);
-    // Touch ended with a tool held: toolPicked 0, touch off, hint hidden, DelaySound(99), the
-    // optional sound, back home in 0.5 s, the optional step, HandIndication. False when no tool
-    // is held (nothing done).
+    // Touch ended with a tool held: toolPicked 0, touch off, hint hidden, DelaySound(99); false
+    // when no tool is held (nothing done). sendHome's first half, for a tool that goes home
+    // without a move.
+    bool letGo();
+    // letGo(), then the optional sound, back home in 0.5 s, the optional step, HandIndication.
+    // False when no tool is held (nothing done).
     bool sendHome(engine::Node* tool, engine::Vec2 home, engine::FiniteTimeAction* between = nullptr,
                   const char* sound = nullptr);
     // A "web_close.png" drop target at (x·X, y·M), scale M, z -10 (under the background).
@@ -235,8 +246,9 @@ protected:
     // answers true; otherwise false.
     static bool nodeTimerExpired(engine::Node* node, float seconds);
 
-    // Next reveals. Short: optional delay, ribbons, Next with sparkle, touch on.
-    void shortReveal(float delay);
+    // Next reveals. Short: optional delay, ribbons, Next with sparkle, touch on; run on the
+    // layer, or on `runner` after the steps in `lead` (a tool's exit, say).
+    void shortReveal(float delay, engine::Node* runner = nullptr, std::vector<engine::FiniteTimeAction*> lead = {});
 
     // --- members shared by every level screen -----------------------------------------------------
     engine::Size visibleSize;
