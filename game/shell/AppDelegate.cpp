@@ -3,6 +3,7 @@
 #include "shell/GameState.h"
 #include "shell/JavaNatives.h"
 #include "shell/ScreenManager.h"
+#include "shell/SoundMenu.h"
 
 #include <engine/audio.h>
 #include <engine/jni.h>
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int kVideoLocks = 500;
-constexpr const char* kMusic = "bg_Velmoria.mp3";
 
 void onLibraryLoaded(JavaVM*) {
     engine::androidLog(engine::kAndroidLogDebug, "main", "libtamberlux loaded: creating the application");
@@ -100,7 +100,7 @@ void AppDelegate::applicationWillEnterForeground() {
     engine::Audio& audio = engine::Audio::getInstance();
     if (engine::Settings::getInstance().getBool("isSound")) {
         if (audio.isBackgroundMusicPlaying()) audio.resumeBackgroundMusic();
-        else audio.playBackgroundMusic(kMusic, true);
+        else audio.playBackgroundMusic(kBackgroundMusic, true);
     } else {
         audio.pauseBackgroundMusic();
         // Muted means silent: effects started from now on make no sound either.

@@ -9,6 +9,7 @@
 #include "shell/RingAlertExtra.h"
 #include "shell/RingAlert_MoreGame.h"
 #include "shell/ScreenManager.h"
+#include "shell/SoundMenu.h"
 
 #include <engine/actions.h>
 #include <engine/audio.h>
@@ -24,7 +25,6 @@ using namespace engine;
 
 namespace {
 
-constexpr const char* kMusic = "bg_Velmoria.mp3";
 constexpr int kScrollHints = 8;  // visits that play the scroll hint
 constexpr int kLockIds[2] = {6, 7};  // tempura, takoyaki
 
@@ -147,26 +147,9 @@ void LevelSelect::addMenuItem() {
     addChild(menu, 16);
 }
 
-void LevelSelect::setSoundPictures(const char* file) {
-    soundButton->setNormalImage(file);
-    soundButton->setSelectedImage(file);
-}
-
 void LevelSelect::playEffect(const char* file) { Audio::getInstance().playEffect(file, false, 1, 0, 1); }
 
-void LevelSelect::SoundChecking() {
-    Audio& audio = Audio::getInstance();
-    if (Settings::getInstance().getBool("isSound")) {
-        if (audio.isBackgroundMusicPlaying()) return;
-        audio.playBackgroundMusic(kMusic, true);
-        audio.setEffectsVolume(1);
-        setSoundPictures("BT_Sound.png");
-    } else {
-        audio.pauseBackgroundMusic();
-        audio.setEffectsVolume(0);  // muted means silent, effects too
-        setSoundPictures("BT_Mute.png");
-    }
-}
+void LevelSelect::SoundChecking() { applySoundSetting(soundButton); }
 
 void LevelSelect::TouchStatus(bool on) {
     touchListener->setEnabled(on);
@@ -241,30 +224,11 @@ void LevelSelect::Next_Wait() {
 
 void LevelSelect::onMenu(Ref*) {
     playEffect("button.mp3");
-    const float X = designScaleX, Y = designScaleY, M = designScaleMin;
-    if (!isMenuOpen) {
-        homeButton->runAction(Sequence::create(Show::create(), MoveTo::create(0.2f, Vec2(178 * X, 960 * Y))));
-        soundButton->runAction(Sequence::create(Show::create(), MoveTo::create(0.2f, Vec2(288 * X, 960 * Y))));
-        isMenuOpen = true;
-    } else {
-        homeButton->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(68 * X, 960 * Y)), Hide::create()));
-        soundButton->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(68 * X, 960 * Y)), Hide::create()));
-        isMenuOpen = false;
-    }
-    homeButton->setEnabled(false);
-    soundButton->setEnabled(false);
-    menuButton->setEnabled(false);
-    menuButton->runAction(Sequence::create(ScaleTo::create(0.1f, 1.05f * M), ScaleTo::create(0.1f, M),
-                                           CallFunc::create(this, &LevelSelect::enableMenu)));
+    slideMenu({homeButton, soundButton, menuButton}, isMenuOpen, 960, designScaleX, designScaleY, designScaleMin,
+              [this] { enableMenu(); });
 }
 
-void LevelSelect::enableMenu() {
-    if (!soundButton->isEnabled()) {
-        homeButton->setEnabled(true);
-        soundButton->setEnabled(true);
-    }
-    menuButton->setEnabled(true);
-}
+void LevelSelect::enableMenu() { enableSlideMenu({homeButton, soundButton, menuButton}); }
 
 void LevelSelect::onSound(Ref*) {
     const float M = designScaleMin;
@@ -273,14 +237,14 @@ void LevelSelect::onSound(Ref*) {
     Audio& audio = Audio::getInstance();
     Settings& settings = Settings::getInstance();
     if (!settings.getBool("isSound")) {
-        audio.playBackgroundMusic(kMusic, true);
+        audio.playBackgroundMusic(kBackgroundMusic, true);
         audio.setEffectsVolume(1);
-        setSoundPictures("BT_Sound.png");
+        setSoundPictures(soundButton, "BT_Sound.png");
         settings.setBool("isSound", true);
     } else {
         audio.pauseBackgroundMusic();
         audio.setEffectsVolume(0);  // muted means silent, effects too
-        setSoundPictures("BT_Mute.png");
+        setSoundPictures(soundButton, "BT_Mute.png");
         settings.setBool("isSound", false);
     }
 }

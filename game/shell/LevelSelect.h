@@ -83,7 +83,6 @@ public:
 
 private:
     engine::MenuItemImage* addItem(const char* file, float x, float y, void (LevelSelect::*callback)(engine::Ref*));
-    void setSoundPictures(const char* file);
     void playEffect(const char* file);
 
     engine::Size visibleSize;

@@ -11,6 +11,7 @@
 #include "shell/RingAlertExtra.h"
 #include "shell/RingAlert_MoreGame.h"
 #include "shell/ScreenManager.h"
+#include "shell/SoundMenu.h"
 
 #include <engine/actions.h>
 #include <engine/audio.h>
@@ -26,7 +27,6 @@ using namespace engine;
 
 namespace {
 
-constexpr const char* kMusic = "bg_Velmoria.mp3";
 constexpr int kPosterTag = 102;
 constexpr int kMoreGamesTag = 1001;
 constexpr int kLoadingTicks = 1000;           // calls of the 0.01 s timer until the bar is full
@@ -178,24 +178,7 @@ void Splash::addMenuItem() {
     addChild(menu, 0);
 }
 
-void Splash::setSoundPictures(const char* file) {
-    soundButton->setNormalImage(file);
-    soundButton->setSelectedImage(file);
-}
-
-void Splash::SoundChecking() {
-    Audio& audio = Audio::getInstance();
-    if (Settings::getInstance().getBool("isSound")) {
-        if (audio.isBackgroundMusicPlaying()) return;
-        audio.playBackgroundMusic(kMusic, true);
-        audio.setEffectsVolume(1);
-        setSoundPictures("BT_Sound.png");
-    } else {
-        audio.pauseBackgroundMusic();
-        audio.setEffectsVolume(0);
-        setSoundPictures("BT_Mute.png");
-    }
-}
+void Splash::SoundChecking() { applySoundSetting(soundButton); }
 
 void Splash::Generatebird() {
     const float X = designScaleX, Y = designScaleY, M = designScaleMin;
@@ -415,12 +398,12 @@ void Splash::onSound(Ref*) {
     if (settings.getBool("isSound")) {
         audio.pauseBackgroundMusic();
         audio.setEffectsVolume(0);  // muted means silent, effects too
-        setSoundPictures("BT_Mute.png");
+        setSoundPictures(soundButton, "BT_Mute.png");
         settings.setBool("isSound", false);
     } else {
-        audio.playBackgroundMusic(kMusic, true);
+        audio.playBackgroundMusic(kBackgroundMusic, true);
         audio.setEffectsVolume(1);
-        setSoundPictures("BT_Sound.png");
+        setSoundPictures(soundButton, "BT_Sound.png");
         settings.setBool("isSound", true);
     }
 }

@@ -100,7 +100,6 @@ private:
     // Whether a hand-back may switch touch on now.
     bool mayTakeTouchBack() const;
     engine::MenuItemImage* addItem(const char* file, float x, float y, void (Splash::*callback)(engine::Ref*));
-    void setSoundPictures(const char* file);
     void playEffect(const char* file);
     // Scales a menu item to factor × M and back, 0.2 s each way.
     void pulse(engine::Node* item, float factor);

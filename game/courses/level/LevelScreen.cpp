@@ -9,6 +9,7 @@
 #include "shell/RingAlertExtra.h"
 #include "shell/RingAlert_MoreGame.h"
 #include "shell/ScreenManager.h"
+#include "shell/SoundMenu.h"
 
 #include <engine/audio.h>
 #include <engine/director.h>
@@ -23,7 +24,6 @@ using namespace engine;
 
 namespace {
 
-constexpr const char* kMusic = "bg_Velmoria.mp3";
 constexpr int kStoryBoardKind = 31;
 constexpr int kExitPopupKind = 51;
 constexpr int kPopupClosed = 20;
@@ -188,49 +188,13 @@ void LevelScreen::addIngredientNote() {
 
 void LevelScreen::onMenu(Ref*) {
     playEffect("button.mp3");
-    const float X = designScaleX, Y = designScaleY, M = designScaleMin;
-    if (!isMenuOpen) {
-        homeButton->runAction(Sequence::create(Show::create(), MoveTo::create(0.2f, Vec2(178 * X, 980 * Y))));
-        soundButton->runAction(Sequence::create(Show::create(), MoveTo::create(0.2f, Vec2(288 * X, 980 * Y))));
-        isMenuOpen = true;
-    } else {
-        homeButton->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(68 * X, 980 * Y)), Hide::create()));
-        soundButton->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(68 * X, 980 * Y)), Hide::create()));
-        isMenuOpen = false;
-    }
-    homeButton->setEnabled(false);
-    soundButton->setEnabled(false);
-    menuButton->setEnabled(false);
-    menuButton->runAction(Sequence::create(ScaleTo::create(0.1f, 1.05f * M), ScaleTo::create(0.1f, M),
-                                           CallFunc::create(this, &LevelScreen::enableMenu)));
+    slideMenu({homeButton, soundButton, menuButton}, isMenuOpen, 980, designScaleX, designScaleY, designScaleMin,
+              [this] { enableMenu(); });
 }
 
-void LevelScreen::enableMenu() {
-    if (!soundButton->isEnabled()) {
-        homeButton->setEnabled(true);
-        soundButton->setEnabled(true);
-    }
-    menuButton->setEnabled(true);
-}
+void LevelScreen::enableMenu() { enableSlideMenu({homeButton, soundButton, menuButton}); }
 
-void LevelScreen::setSoundPictures(const char* file) {
-    soundButton->setNormalImage(file);
-    soundButton->setSelectedImage(file);
-}
-
-void LevelScreen::SoundChecking() {
-    Audio& audio = Audio::getInstance();
-    if (Settings::getInstance().getBool("isSound")) {
-        if (audio.isBackgroundMusicPlaying()) return;
-        audio.playBackgroundMusic(kMusic, true);
-        audio.setEffectsVolume(1);
-        setSoundPictures("BT_Sound.png");
-    } else {
-        audio.pauseBackgroundMusic();
-        if (row_->mutesEffects) audio.setEffectsVolume(0);
-        setSoundPictures("BT_Mute.png");
-    }
-}
+void LevelScreen::SoundChecking() { applySoundSetting(soundButton, row_->mutesEffects); }
 
 void LevelScreen::onSound(Ref*) {
     const float M = designScaleMin;
@@ -241,13 +205,13 @@ void LevelScreen::onSound(Ref*) {
     if (settings.getBool("isSound")) {
         audio.pauseBackgroundMusic();
         if (row_->mutesEffects) audio.setEffectsVolume(0);
-        setSoundPictures("BT_Mute.png");
+        setSoundPictures(soundButton, "BT_Mute.png");
         settings.setBool("isSound", false);
     } else {
         audio.resumeBackgroundMusic();
         audio.setEffectsVolume(1);
-        if (!audio.isBackgroundMusicPlaying()) audio.playBackgroundMusic(kMusic, true);
-        setSoundPictures("BT_Sound.png");
+        if (!audio.isBackgroundMusicPlaying()) audio.playBackgroundMusic(kBackgroundMusic, true);
+        setSoundPictures(soundButton, "BT_Sound.png");
         settings.setBool("isSound", true);
     }
 }

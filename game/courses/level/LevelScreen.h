@@ -279,7 +279,6 @@ protected:
 
 private:
     void addIngredientNote();
-    void setSoundPictures(const char* file);
     void startStep();
     void finishSequence();
     void storeTouch(const std::vector<engine::Touch*>& touches);
