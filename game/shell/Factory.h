@@ -8,8 +8,12 @@
 //
 // sceneWith<T>() is a screen's createScene(): a new scene holding a new T (T::create()); null
 // when either cannot be made.
+//
+// touchListenerFor(layer) is a new all-at-once touch listener whose three callbacks are the
+// layer's onTouchesBegan/Moved/Ended; null when it cannot be made. The layer registers it.
 #pragma once
 
+#include <engine/input.h>
 #include <engine/node.h>
 
 #include <cstring>
@@ -37,4 +41,16 @@ engine::Scene* sceneWith() {
     if (!scene || !layer) return nullptr;
     scene->addChild(layer);
     return scene;
+}
+
+template <class T>
+engine::TouchAllAtOnceListener* touchListenerFor(T* layer) {
+    using engine::Event;
+    using engine::Touch;
+    engine::TouchAllAtOnceListener* listener = engine::TouchAllAtOnceListener::create();
+    if (!listener) return nullptr;
+    listener->onTouchesBegan = [layer](const std::vector<Touch*>& t, Event* e) { layer->onTouchesBegan(t, e); };
+    listener->onTouchesMoved = [layer](const std::vector<Touch*>& t, Event* e) { layer->onTouchesMoved(t, e); };
+    listener->onTouchesEnded = [layer](const std::vector<Touch*>& t, Event* e) { layer->onTouchesEnded(t, e); };
+    return listener;
 }

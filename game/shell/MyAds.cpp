@@ -64,11 +64,8 @@ bool MyAds::init() {
     ownBannerMarker->setOpacity(0);
     setBannerOpacity(0);
 
-    touchListener = TouchAllAtOnceListener::create();
+    touchListener = touchListenerFor(this);
     if (!touchListener) return false;
-    touchListener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
-    touchListener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
-    touchListener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
     Director::getInstance()->getEventDispatcher().addListener(touchListener, this);
 
     schedule(&MyAds::checkBanner, 0.1f);

@@ -73,11 +73,8 @@ bool RingAlert::init() {
     setDesignScales(visibleSize, designScaleX, designScaleY, designScaleMin);
     Director::getInstance()->getTextureCache().removeUnusedTextures();
 
-    touchListener = TouchAllAtOnceListener::create();
+    touchListener = touchListenerFor(this);
     if (!touchListener) return false;
-    touchListener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
-    touchListener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
-    touchListener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
 
     mode = AlertIndex;
     if (mode == kTitleMode) {

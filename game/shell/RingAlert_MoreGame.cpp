@@ -61,11 +61,8 @@ bool RingAlert_MoreGame::init() {
     setDesignScales(visibleSize, designScaleX, designScaleY, designScaleMin);
     Director::getInstance()->getTextureCache().removeUnusedTextures();
 
-    touchListener = TouchAllAtOnceListener::create();
+    touchListener = touchListenerFor(this);
     if (!touchListener) return false;
-    touchListener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
-    touchListener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
-    touchListener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
 
     if (isLoadedAllImageFromServer == 1) {
         buildShownList();

@@ -48,11 +48,8 @@ bool LevelScreen::init() {
     if (!row_ || !Layer::init()) return false;
     const LevelRow& r = *row_;
 
-    touchListener = TouchAllAtOnceListener::create();
+    touchListener = touchListenerFor(this);
     if (!touchListener) return false;
-    touchListener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
-    touchListener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
-    touchListener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
     Director::getInstance()->getEventDispatcher().addListener(touchListener, this);
 
     if (r.banner == Banner::Shown) {
