@@ -3,8 +3,12 @@
 // the rice screen (salt, vinegar, stirring) and presses its Next, passes through the title, the
 // dish selection, the ingredients and the rice screens, with the note's, the reveal's and the
 // rice chain's sounds, no message box and a clean exit. The run ends during the last Next's
-// pulse.
+// pulse. The whole dish: the route in routes/sushi.txt plays every sushi screen, the plating (a
+// locked side dish opened by the Java side's rewarded video), the six bites, the camera and the
+// final screen's Share.
 #include "support/harness.h"
+
+#include <engine/image.h>
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -21,7 +25,7 @@
 namespace {
 
 std::string readFile(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -94,6 +98,83 @@ TEST(SushiRun, PlayTheSushiDishTheIngredientsAndTheRiceUpToTheRiceScreensNext) {
     EXPECT_EQ(std::count(riceSounds.begin(), riceSounds.end(), "particle.mp3"), 5);
     ASSERT_FALSE(riceSounds.empty());
     EXPECT_EQ(riceSounds.back(), "button.mp3");
+    testing_support::removeTree(dir);
+}
+
+TEST(SushiRun, TheWholeDishFromTheTitleToTheSharedPhoto) {
+    const std::string dir = testing_support::makeTempDir("tamberlux-dish");
+    const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY +
+                            " --headless --skip-draws --log --seconds 212 --writable " + dir + "w --shared-pictures " +
+                            dir + "shared --script " + TAMBERLUX_TEST_FIXTURES + "/app/routes/sushi.txt --report " +
+                            dir + "r.json 2>" + dir + "err";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir + "err");
+    rapidjson::Document report;
+    report.Parse(readFile(dir + "r.json").c_str());
+    ASSERT_TRUE(report.IsObject());
+
+    std::vector<std::string> scenes;
+    std::vector<double> entered;
+    for (const auto& s : report["scenes"].GetArray()) {
+        scenes.push_back(s["screen"].GetString());
+        entered.push_back(s["t"].GetDouble());
+    }
+    ASSERT_EQ(scenes, (std::vector<std::string>{"Splash", "LevelSelect", "Sushi_Level1", "Sushi_Level2",
+                                                "Sushi_Level3", "Sushi_Level3_1", "Sushi_Level3_1", "Sushi_Level4",
+                                                "Sushi_Level5", "Decoration", "LastScreen"}));
+    // The script's times were laid out from these entries.
+    const std::vector<double> expected{0, 14.48, 19.5, 28.4, 62.8, 77.5, 90.0, 104.1, 157.5, 184.2, 206.92};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(entered[i], expected[i], 0.05) << scenes[i];
+    EXPECT_EQ(report["messages"].GetArray().Size(), 0u);
+    EXPECT_EQ(std::string(report["screen"].GetString()), "LastScreen");
+
+    // The video's reward opened the side dish's lock.
+    EXPECT_TRUE(report["settings"]["V4VC_PlayVideo15"].GetBool());
+    std::vector<std::string> java;
+    for (const auto& c : report["java"].GetArray())
+        if (c["t"].GetDouble() >= entered[9]) java.push_back(c["method"].GetString());
+    EXPECT_EQ(std::count(java.begin(), java.end(), "FaceBook_Reward"), 1);
+    EXPECT_EQ(std::count(java.begin(), java.end(), "ShareImageJNI"), 1);
+    EXPECT_EQ(report["state"]["requestVideoItemIndex"].GetInt(), 15);
+    // Six bites, then the camera.
+    std::vector<std::string> plating;
+    for (const auto& s : report["sounds"].GetArray())
+        if (s["t"].GetDouble() >= entered[9] && s["t"].GetDouble() < entered[10]) plating.push_back(s["file"].GetString());
+    EXPECT_EQ(std::count(plating.begin(), plating.end(), "eat_sound_effect.mp3"), 6);
+    EXPECT_EQ(std::count(plating.begin(), plating.end(), "camera.mp3"), 1);
+
+    // The photo: written, decodable, the screen's size, and the dish on the table. The empty table
+    // is the plating's background and table top, two plain colours; where the dish lies the photo
+    // is mostly neither, beside it mostly one of them.
+    const std::string photo = dir + "w/RenderedImage.jpg";
+    bool listed = false;
+    for (const auto& f : report["files"].GetArray()) listed |= std::string(f.GetString()) == "RenderedImage.jpg";
+    EXPECT_TRUE(listed);
+    engine::RefPtr<engine::Image> image(engine::Image::createFromFile(photo));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->getWidth(), 768);
+    ASSERT_EQ(image->getHeight(), 1024);
+    const auto offTable = [&](int x0, int x1, int y0, int y1) {
+        int off = 0, all = 0;
+        for (int y = y0; y < y1; y += 4) {
+            for (int x = x0; x < x1; x += 4) {
+                const uint8_t* p = image->getData() + (size_t(1023 - y) * 768 + size_t(x)) * 4;
+                const auto near = [p](int r, int g, int b) {
+                    return std::abs(p[0] - r) <= 24 && std::abs(p[1] - g) <= 24 && std::abs(p[2] - b) <= 24;
+                };
+                ++all;
+                off += !near(0xf3, 0xe0, 0xc0) && !near(0xb9, 0x82, 0x5a);
+            }
+        }
+        return double(off) / all;
+    };
+    EXPECT_GT(offTable(300, 460, 250, 350), 0.5);   // the dish, where the bites went
+    EXPECT_LT(offTable(110, 210, 700, 900), 0.1);   // the wall, clear of what hangs on it
+    EXPECT_LT(offTable(110, 540, 530, 640), 0.1);   // the table behind the plate
+
+    // Share: the Java side copied the photo.
+    EXPECT_EQ(readFile(dir + "shared/RenderedImage.jpg"), readFile(photo));
+    EXPECT_FALSE(readFile(photo).empty());
     testing_support::removeTree(dir);
 }
 
