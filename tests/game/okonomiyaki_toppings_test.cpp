@@ -1,7 +1,8 @@
 // The okonomiyaki toppings screen: its shortest route from the story board through the
 // mayonnaise and the green flakes to Next and the plating screen; the mayonnaise pours once and
 // its layer is full 6.5 s after the drop, while the bottle's own chain is stopped and replaced by
-// its way back at 6 s; an early release of either tool brings it back upright.
+// its way back at 6 s; an early release of either tool brings it back upright; the bottle's
+// hint does not switch touch on under the exit pop-up.
 #include "level_fixture.h"
 
 #include "courses/okonomiyaki/Okonomiyaki_Level4.h"
@@ -94,6 +95,18 @@ TEST_F(OkonomiyakiToppingsTest, ShortestRouteMayonnaiseFlakesNextToPlating) {
     tapAt(kNext);
     ASSERT_GT(stepUntil([] { return runningScreen<Decoration1>() != nullptr; }, 2), 0);
     EXPECT_EQ(FoodIndex, 2);
+}
+
+TEST_F(OkonomiyakiToppingsTest, TheBottlesHintDoesNotSwitchTouchOnUnderTheExitPopup) {
+    Okonomiyaki_Level4* s = open();
+    ASSERT_NE(s, nullptr);
+    ASSERT_GT(stepUntil([&] { return s->getStepCounter() == 1 && s->isTouchOn(); }, 10), 0);
+    h().keyBack();  // during the bottle's entry
+    h().step();
+    EXPECT_EQ(popupsOn(s), 1);
+    h().stepSeconds(1.5);  // past the arrival and the hint's 0.3 s
+    EXPECT_EQ(s->getBottle()->getPosition(), kBottleRest);
+    EXPECT_FALSE(s->isTouchOn());
 }
 
 TEST_F(OkonomiyakiToppingsTest, TheBottleChainIsStoppedFromWithinAndReplacedByItsWayBack) {
