@@ -1,0 +1,220 @@
+#include "courses/okonomiyaki/Okonomiyaki_Level4.h"
+
+#include "courses/mechanics/LevelHooks.h"
+
+#include <engine/log.h>
+#include <engine/particles.h>
+
+using namespace engine;
+
+namespace {
+
+enum Step { Sauce = 1, Topping = 2, Finish = 3 };
+
+ToppingsLayout okonomiyakiLayout() {
+    ToppingsLayout l;
+    l.tilt = &mechanics::okonomiyakiFlakesTilt();
+    return l;
+}
+
+}  // namespace
+
+Okonomiyaki_Level4::Okonomiyaki_Level4() : Okonomiyaki_Level4("Okonomiyaki_Level4", okonomiyakiLayout()) {}
+
+Okonomiyaki_Level4::Okonomiyaki_Level4(const char* rowName, const ToppingsLayout& layout)
+    : LevelScreen(rowName), layout_(layout) {}
+
+bool Okonomiyaki_Level4::init() { return LevelScreen::init() && tilt.has_value(); }
+
+void Okonomiyaki_Level4::addSprites() {
+    const ToppingsLayout& L = layout_;
+    const float M = designScaleMin;
+    dropTarget = addGameSprite("detect_hotizontal.png", 380, 500, 21);
+    dragProbe = addGameSprite("detectSpr_img.png", 502, 394, 21);
+    plate = addGameSprite(L.plate, L.plateAt.x, L.plateAt.y);
+    if (!dropTarget || !dragProbe || !plate) return;
+    for (Sprite* s : {dropTarget, dragProbe}) {
+        s->setScale(designScaleX, designScaleY);
+        s->setVisible(false);
+        s->setOpacity(100);
+    }
+    plate->setScale(L.plateScale * M);
+    food = addChildSprite(L.food, plate, L.foodAt, L.foodScale);
+    if (!food) return;
+    food->setLocalZOrder(3);
+    Sprite* sauce = Sprite::create(L.sauceLayer);
+    sauceLayer = sauce ? ProgressTimer::create(sauce) : nullptr;
+    if (!sauceLayer) return;
+    sauceLayer->setType(ProgressTimer::Type::Bar);
+    sauceLayer->setBarChangeRate({1, 0});
+    sauceLayer->setMidpoint({0, 1});
+    sauceLayer->setPercentage(0);
+    sauceLayer->setPosition(centreOf(food));
+    sauceLayer->setTag(0);
+    food->addChild(sauceLayer, 3);
+    // The flakes lie over the mayonnaise: added after it at the same z.
+    toppingLayer = addChildSprite(L.toppingLayer, food, centreOf(food));
+    if (!toppingLayer) return;
+    toppingLayer->setLocalZOrder(3);
+    toppingLayer->setTag(0);
+    toppingLayer->setOpacity(0);
+
+    bottle = addGameSprite(L.bottle, L.bottleStart.x, L.bottleStart.y);
+    bowl = addGameSprite(L.tilt->upright, L.bowlStart.x, L.bowlStart.y);
+    if (!bottle || !bowl) return;
+    bottle->setTag(0);
+    bowl->setTag(0);
+    bowlContents = addChildSprite(L.bowlContents, bowl, centreOf(bowl));
+    Sprite* front = addChildSprite(L.bowlFront, bowl, centreOf(bowl));
+    if (!bowlContents || !front) return;
+
+    mechanics::BowlTiltNodes n;
+    n.bowl = bowl;
+    n.contents = bowlContents;
+    n.layers = {{toppingLayer}};
+    n.probe = dragProbe;
+    n.target = dropTarget;
+    n.burstNode = plate;
+    // Made last: creation counts as complete once the tilt stands.
+    tilt.emplace(*L.tilt, n, mechanics::levelHooks(this), mechanics::designScalesOf(*this));
+}
+
+// --- steps --------------------------------------------------------------------------------------
+
+void Okonomiyaki_Level4::ToolEntry() {
+    ++stepCounter;
+    subStepCounter = 0;
+    const ToppingsLayout& L = layout_;
+    switch (stepCounter) {
+        case Sauce:
+            enterTool(bottle, at(L.bottleRest.x, L.bottleRest.y), 0.7f, true, call(&Okonomiyaki_Level4::DelaySound, 5));
+            break;
+        case Topping: {
+            const Vec2 rest = L.tilt->restAt.at(mechanics::designScalesOf(*this));
+            enterTool(bowl, rest, 0.7f, true,
+                      Sequence::create(DelayTime::create(0.7f), call(&Okonomiyaki_Level4::DelaySound, 5)));
+            break;
+        }
+        case Finish: DelayTask(15); break;
+        default: break;
+    }
+}
+
+void Okonomiyaki_Level4::HandIndication() {
+    LevelScreen::HandIndication();
+    const Vec2 p = stepCounter == Sauce ? layout_.bottleHint : layout_.bowlHint;
+    ArrowMove(handHints[1], at(p.x, p.y), 210, 2);
+}
+
+std::optional<Vec2> Okonomiyaki_Level4::dropHintPoint() const {
+    const Vec2 t = dropTarget->getPosition();
+    return Vec2(t.x, t.y + 100 * designScaleMin);
+}
+
+void Okonomiyaki_Level4::DelayTask(int code) {
+    const ToppingsLayout& L = layout_;
+    switch (code) {
+        case 3:
+            // Runs inside the bottle's own sequence, which ends here.
+            bottle->stopAllActions();
+            bottle->runAction(Sequence::create(
+                Spawn::create(MoveTo::create(0.75f, at(L.bottleUpright.x, L.bottleUpright.y)), RotateTo::create(0.5f, 0)),
+                call(&Okonomiyaki_Level4::DelayParticle, 1, static_cast<Node*>(plate), centreOf(plate)),
+                MoveTo::create(0.5f, at(L.bottleExit.x, L.bottleExit.y)), call(&LevelScreen::ToolEntry)));
+            break;
+        case 6: bowl->setTexture(L.tilt->upright); break;
+        default: LevelScreen::DelayTask(code); break;
+    }
+}
+
+void Okonomiyaki_Level4::DelaySound(int code) {
+    switch (code) {
+        case 1: playEffect("pouring_juice.mp3", true); break;
+        case 5: playEffect("whoo_came.mp3"); break;
+        case 7: playEffect("whoo_came.mp3", true); break;
+        default: LevelScreen::DelaySound(code); break;
+    }
+}
+
+void Okonomiyaki_Level4::DelayParticle(int kind, Node* node, Vec2 point) {
+    if (kind != 5) {
+        LevelScreen::DelayParticle(kind, node, point);
+        return;
+    }
+    ParticleSystem* pieces = node ? ParticleSystem::create("vanillaParticle.plist") : nullptr;
+    if (!pieces) return;
+    pieces->setTextureFile(layout_.fallingPieces);
+    pieces->setPosition(point);
+    pieces->setScale(0.4f);
+    pieces->setRotation(45);  // upright while the bowl pours at -45
+    node->addChild(pieces);
+    pieces->runAction(Sequence::create(DelayTime::create(2), RemoveSelf::create()));
+}
+
+void Okonomiyaki_Level4::SoyaAction() {
+    mechanics::bottleStream(bottle, layout_.streamFrames, layout_.streamAt, 100, 5);
+}
+
+// --- touches ------------------------------------------------------------------------------------
+
+void Okonomiyaki_Level4::logInFood(const char* lead) {
+    const Vec2 p = food->convertToNodeSpace(touchLocation);
+    log("%s: X= %f  and  Y=%f", lead, double(p.x), double(p.y));
+}
+
+void Okonomiyaki_Level4::touchBegan() {
+    logInFood("nodeReadyFoodFood");
+    if (touchesArmed(bottle)) {
+        pickBottle();
+    } else if (pickUp(bowl)) {
+        tilt->pick();
+    }
+}
+
+void Okonomiyaki_Level4::pickBottle() {
+    bottle->stopActionByTag(kEntryMoveTag);
+    playEffect("tool_pick_up.mp3");
+    toolPicked = 1;
+    bottle->runAction(RotateTo::create(0.2f, -100));
+    const Vec2 p = plate->getPosition();
+    ArrowMove(handHints[1], {p.x, p.y + 180 * designScaleMin}, 180, 2);
+}
+
+void Okonomiyaki_Level4::touchMoved() {
+    log("Move: X= %f  and  Y=%f", double(touchLocation.x), double(touchLocation.y));
+    logInFood("nodeReadyFoodFood");
+    if (toolPicked != 1) return;
+    if (stepCounter == Sauce) {
+        follow(bottle);
+        follow(dragProbe);
+        if (sauceLayer->getTag() == 0 && mechanics::boxesMeet(dragProbe, dropTarget)) pour();
+    } else if (stepCounter == Topping && tilt->move(touchLocation)) {
+        toolPicked = 0;
+    }
+}
+
+void Okonomiyaki_Level4::pour() {
+    const ToppingsLayout& L = layout_;
+    handHints[1]->setVisible(false);
+    TouchStatus(false);
+    sauceLayer->setTag(1);
+    toolPicked = 0;
+    onFeedBackSound();
+    sauceLayer->runAction(Sequence::create(DelayTime::create(1), ProgressFromTo::create(5.5f, 0, 100)));
+    bottle->runAction(Sequence::create(MoveTo::create(1, at(L.pourFrom.x, L.pourFrom.y)),
+                                       call(&Okonomiyaki_Level4::DelaySound, 1),
+                                       JumpTo::create(5, at(L.pourTo.x, L.pourTo.y), 50 * designScaleMin, 6),
+                                       call(&Okonomiyaki_Level4::DelaySound, 99), call(&Okonomiyaki_Level4::DelayTask, 3)));
+    runAction(Sequence::create(DelayTime::create(1), call(&Okonomiyaki_Level4::SoyaAction)));
+}
+
+void Okonomiyaki_Level4::touchEnded() {
+    if (toolPicked != 1) return;
+    if (stepCounter == Sauce) {
+        sendHome(bottle, at(layout_.bottleRest.x, layout_.bottleRest.y), nullptr, "tool_back_to_place.mp3");
+        bottle->runAction(RotateTo::create(0.5f, 0));
+    } else if (letGo()) {
+        playEffect("tool_back_to_place.mp3");
+        tilt->release();
+    }
+}
