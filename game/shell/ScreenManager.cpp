@@ -1,6 +1,7 @@
 #include "shell/ScreenManager.h"
 
 #include "courses/okonomiyaki/Okonomiyaki_Level1.h"
+#include "courses/okonomiyaki/Okonomiyaki_Level2.h"
 #include "courses/okonomiyaki/Okonomiyaki_Level4.h"
 #include "courses/sushi/Sushi_Level1.h"
 #include "courses/sushi/Sushi_Level2.h"
@@ -41,7 +42,7 @@ void ScreenManager::onTempura_Level4() { notBuilt("Tempura_Level4"); }
 void ScreenManager::onTempura_Level5() { notBuilt("Tempura_Level5"); }
 void ScreenManager::onTempura_Level6() { notBuilt("Tempura_Level6"); }
 void ScreenManager::onOkonomiyaki_Level1() { openLevel(&Okonomiyaki_Level1::createScene, 0.2f); }
-void ScreenManager::onOkonomiyaki_Level2() { notBuilt("Okonomiyaki_Level2"); }
+void ScreenManager::onOkonomiyaki_Level2() { openLevel(&Okonomiyaki_Level2::createScene, 0.2f); }
 void ScreenManager::onOkonomiyaki_Level3() { notBuilt("Okonomiyaki_Level3"); }
 void ScreenManager::onOkonomiyaki_Level4() { openLevel(&Okonomiyaki_Level4::createScene, 0.2f); }
 void ScreenManager::onTakoyaki_Level1() { openLevel(&Takoyaki_Level1::createScene, 0.5f); }

@@ -5,6 +5,7 @@
 #include "level_fixture.h"
 
 #include "courses/okonomiyaki/Okonomiyaki_Level1.h"
+#include "courses/okonomiyaki/Okonomiyaki_Level2.h"
 #include "courses/takoyaki/Takoyaki_Level1.h"
 #include "courses/tempura/Tempura_Level1.h"
 
@@ -115,7 +116,12 @@ TEST_F(IngredientsTest, OkonomiyakiPulsesTheOneIngredientDrawnAndItReturnsToItsR
     stepUntil([&] { return screen->getIngredient(screen->getPulsed())->getNumberOfRunningActions() == 0; }, 1.1);
     for (int i = 1; i <= 9; ++i) EXPECT_FLOAT_EQ(screen->getIngredient(i)->getScale(), screen->restingScale(i));
 
-    leavesOnceByNext(screen, "Okonomiyaki_Level2");
+    // Next opens the batter screen.
+    ASSERT_TRUE(screen->getNextButton()->isVisible());
+    tapAt(kNext);
+    EXPECT_FALSE(screen->isTouchOn());
+    h().stepSeconds(1.5);
+    EXPECT_NE(runningScreen<Okonomiyaki_Level2>(), nullptr);
 }
 
 TEST_F(IngredientsTest, TakoyakiGivesTouchBackEarlyButNextOnlyAtTheReveal) {
