@@ -151,6 +151,7 @@ TEST(SushiRun, TheWholeDishFromTheTitleToTheSharedPhoto) {
     for (const auto& f : report["files"].GetArray()) listed |= std::string(f.GetString()) == "RenderedImage.jpg";
     EXPECT_TRUE(listed);
     engine::RefPtr<engine::Image> image(engine::Image::createFromFile(photo));
+    engine::drainAutoreleasePool();  // no director runs here: the pool's hold on the picture goes now
     ASSERT_TRUE(image);
     ASSERT_EQ(image->getWidth(), 768);
     ASSERT_EQ(image->getHeight(), 1024);
