@@ -98,8 +98,8 @@ void BM_Ours(benchmark::State& state) {
 SDL_Window* gSdlWindow = nullptr;
 SDL_Renderer* gSdl = nullptr;
 
-void BM_SDLRenderer(benchmark::State& state) {
-    const int count = int(state.range(0)), textures = int(state.range(1));
+// The benchmark's pictures as SDL textures, blended.
+std::vector<SDL_Texture*> sdlTextures(int textures) {
     std::vector<SDL_Texture*> tex;
     for (int i = 0; i < textures; ++i) {
         auto px = picture(i);
@@ -108,6 +108,12 @@ void BM_SDLRenderer(benchmark::State& state) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         tex.push_back(t);
     }
+    return tex;
+}
+
+void BM_SDLRenderer(benchmark::State& state) {
+    const int count = int(state.range(0)), textures = int(state.range(1));
+    std::vector<SDL_Texture*> tex = sdlTextures(textures);
     const auto places = placements(count, textures);
     for (auto _ : state) {
         SDL_SetRenderDrawColor(gSdl, 25, 25, 25, 255);
@@ -124,14 +130,7 @@ void BM_SDLRenderer(benchmark::State& state) {
 
 void BM_SDLGeometry(benchmark::State& state) {
     const int count = int(state.range(0)), textures = int(state.range(1));
-    std::vector<SDL_Texture*> tex;
-    for (int i = 0; i < textures; ++i) {
-        auto px = picture(i);
-        SDL_Texture* t = SDL_CreateTexture(gSdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
-        SDL_UpdateTexture(t, nullptr, px.data(), kSide * 4);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        tex.push_back(t);
-    }
+    std::vector<SDL_Texture*> tex = sdlTextures(textures);
     const auto places = placements(count, textures);
     std::vector<std::vector<SDL_Vertex>> vertices(static_cast<size_t>(textures));
     std::vector<std::vector<int>> indices(static_cast<size_t>(textures));

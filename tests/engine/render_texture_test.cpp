@@ -1,5 +1,6 @@
 // Render textures on real GL: drawing passes, colour masks, showing one as a node, saving it.
 #include "support/harness.h"
+#include "support/pixels.h"
 
 #include <engine/files.h>
 #include <engine/image.h>
@@ -37,18 +38,10 @@ Sprite* rectSprite(Texture2D* t, float x, float y, float w, float h) {
     return s;
 }
 
-Color4B at(const Image& img, int x, int yFromBottom) {
-    const uint8_t* p = img.getData() + (size_t(img.getHeight() - 1 - yFromBottom) * img.getWidth() + x) * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
+Color4B at(const Image& img, int x, int yFromBottom) { return testing_support::pixelAt(img, x, yFromBottom); }
 
 ::testing::AssertionResult near(Color4B got, Color4B want, int tol = 2) {
-    if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol && std::abs(got.b - want.b) <= tol &&
-        std::abs(got.a - want.a) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a)
-                                         << " want " << int(want.r) << "," << int(want.g) << "," << int(want.b) << ","
-                                         << int(want.a);
+    return testing_support::colorNear(got, want, tol);
 }
 
 struct SaveResult {

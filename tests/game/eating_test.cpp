@@ -2,6 +2,7 @@
 // dish layers (the hole shows the empty dish), and the photo that replaces the one before or,
 // when it cannot be written, leaves none.
 #include "support/harness.h"
+#include "support/pixels.h"
 
 #include "decoration/Eating.h"
 
@@ -38,18 +39,10 @@ Sprite* box(Color4B c, float x, float y, int w, int h) {
     return s;
 }
 
-Color4B at(const Image& img, int x, int yFromBottom) {
-    const uint8_t* p = img.getData() + (size_t(img.getHeight() - 1 - yFromBottom) * size_t(img.getWidth()) + size_t(x)) * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
+Color4B at(const Image& img, int x, int yFromBottom) { return testing_support::pixelAt(img, x, yFromBottom); }
 
 ::testing::AssertionResult near(Color4B got, Color4B want, int tol = 3) {
-    if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol && std::abs(got.b - want.b) <= tol &&
-        std::abs(got.a - want.a) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a)
-                                         << " want " << int(want.r) << "," << int(want.g) << "," << int(want.b) << ","
-                                         << int(want.a);
+    return testing_support::colorNear(got, want, tol);
 }
 
 // A small table: a screen-sized table top, a plate and the food on it (a child of the plate).
