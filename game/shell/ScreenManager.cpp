@@ -10,6 +10,8 @@
 #include "courses/sushi/Sushi_Level5.h"
 #include "courses/takoyaki/Takoyaki_Level1.h"
 #include "courses/tempura/Tempura_Level1.h"
+#include "courses/tempura/Tempura_Level3_5.h"
+#include "courses/tempura/Tempura_Level3_6.h"
 #include "decoration/Decoration.h"
 #include "decoration/Decoration1.h"
 
@@ -38,6 +40,8 @@ void ScreenManager::onDecoration() { openLevel(&Decoration::createScene, 0.5f); 
 void ScreenManager::onDecoration1() { openLevel(&Decoration1::createScene, 0.5f); }
 void ScreenManager::onTempura_Level1() { openLevel(&Tempura_Level1::createScene, 0.5f); }
 void ScreenManager::onTempura_Level2() { notBuilt("Tempura_Level2"); }
+void ScreenManager::onTempura_Level3_5() { openLevel(&Tempura_Level3_5::createScene, 0.2f); }
+void ScreenManager::onTempura_Level3_6() { openLevel(&Tempura_Level3_6::createScene, 0.2f); }
 void ScreenManager::onTempura_Level4() { notBuilt("Tempura_Level4"); }
 void ScreenManager::onTempura_Level5() { notBuilt("Tempura_Level5"); }
 void ScreenManager::onTempura_Level6() { notBuilt("Tempura_Level6"); }

@@ -39,6 +39,8 @@ public:
     static void onDecoration1();
     static void onTempura_Level1();
     static void onTempura_Level2();
+    static void onTempura_Level3_5();
+    static void onTempura_Level3_6();
     static void onTempura_Level4();
     static void onTempura_Level5();
     static void onTempura_Level6();
