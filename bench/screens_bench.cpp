@@ -20,6 +20,7 @@
 #include "courses/sushi/Sushi_Level3_1.h"
 #include "courses/sushi/Sushi_Level4.h"
 #include "courses/sushi/Sushi_Level5.h"
+#include "courses/tempura/Tempura_Level3_5.h"
 #include "script.h"
 #include "shell/GameConfig.h"
 #include "shell/GameState.h"
@@ -543,3 +544,28 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(writable, ec);
     return 0;
 }
+
+// The pepper halving screen (the mushroom's is the same body): created with its pictures cached
+// and not, its creation frame, and its route up to the reveal of Next (not its press), as the
+// script lines that play it from the screen's opening. The roll cut above is its peer.
+namespace {
+
+BENCHMARK_TEMPLATE(BM_Create, Tempura_Level3_5::createScene)->Name("HalvesCreation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Tempura_Level3_5::createScene)
+    ->Name("HalvesCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+void BM_HalvesRoute(benchmark::State& state) {
+    static const std::vector<app::ScriptEvent> route = routeEvents(R"(
+1.2 tap 405 336
+4.3 drag 270 324 567 690 0.3
+5.5 drag 487 347 567 690 0.3
+7.4 tap 405 336
+10.2 drag 270 324 567 690 0.3
+11.4 drag 487 347 567 690 0.3
+)");
+    playScript(state, &ScreenManager::onTempura_Level3_5, route, 13.7);
+}
+BENCHMARK(BM_HalvesRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
