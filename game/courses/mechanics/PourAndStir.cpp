@@ -123,7 +123,12 @@ void PourAndStir::touchEnded(int step) {
             n_.dragEgg->setPosition(park);
         }
         Sprite* plateEgg = n_.plateEggs[size_t(eggIndex_ - 1)];
-        plateEgg->runAction(Sequence::create(DelayTime::create(e.plateEggBack), Show::create(), then(hint)));
+        if (e.plateEggBack > 0) {
+            plateEgg->runAction(Sequence::create(DelayTime::create(e.plateEggBack), Show::create(), then(hint)));
+        } else {
+            plateEgg->setVisible(true);
+            hint();
+        }
         return;
     }
     const PourRow* row = table_.pourOf(step);
