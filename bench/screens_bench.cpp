@@ -20,7 +20,9 @@
 #include "courses/sushi/Sushi_Level3_1.h"
 #include "courses/sushi/Sushi_Level4.h"
 #include "courses/sushi/Sushi_Level5.h"
+#include "courses/okonomiyaki/Okonomiyaki_Level2.h"
 #include "courses/tempura/Tempura_Level3_5.h"
+#include "courses/tempura/Tempura_Level4.h"
 #include "script.h"
 #include "shell/GameConfig.h"
 #include "shell/GameState.h"
@@ -499,6 +501,43 @@ void BM_TitleFramesWhileMoreGamesDownload(benchmark::State& state) {
     gameConfig.webService.clear();
 }
 BENCHMARK(BM_TitleFramesWhileMoreGamesDownload)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+
+// The tempura batter, with the okonomiyaki batter (the same mechanic) as its peer in the same run:
+// creation cached and not, the creation frame, and the route (story board, six ingredients, the
+// stir) up to the Next press, as the executable's script plays it from the screen's entry.
+BENCHMARK_TEMPLATE(BM_Create, Tempura_Level4::createScene)
+    ->Name("TempuraBatterCreation")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Create, Okonomiyaki_Level2::createScene)
+    ->Name("OkonomiyakiBatterCreation")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Tempura_Level4::createScene)
+    ->Name("TempuraBatterCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Okonomiyaki_Level2::createScene)
+    ->Name("OkonomiyakiBatterCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+void BM_TempuraBatterRoute(benchmark::State& state) {
+    static const std::vector<app::ScriptEvent> route = routeEvents(R"(
+6.3 drag 382 755 384 525 0.3
+15.7 drag 389 718 384 525 0.3
+18.9 drag 485 712 384 525 0.3
+24.0 drag 420 725 384 525 0.3
+33.1 drag 382 745 384 525 0.3
+42.2 drag 382 745 384 525 0.3
+51.3 drag 382 711 384 525 0.3
+59.1 drag 430 525 330 450 9.3
+)");
+    playScript(state, &ScreenManager::onTempura_Level4, route, 69.6);
+}
+BENCHMARK(BM_TempuraBatterRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

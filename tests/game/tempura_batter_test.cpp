@@ -177,8 +177,7 @@ TEST_F(TempuraBatterTest, ShortestRouteWithEveryPourTimelineAndNextToTheCoating)
     EXPECT_EQ(s->getStirStage(), 4);
     EXPECT_TRUE(showsPicture(s->getBatter(), "tem3_bowl_ani4.png"));
     EXPECT_EQ(s->getBatter()->getOpacity(), 255);
-    for (int step : {S::Flour, S::Water, S::BakingPowder, S::CornStarch, S::Salt})
-        EXPECT_EQ(s->getLayer(step)->getOpacity(), 0);
+    for (const Pour& p : pours) EXPECT_EQ(s->getLayer(p.step)->getOpacity(), 0);
     EXPECT_EQ(s->getBowlEgg(1)->getOpacity(), 0);
     EXPECT_EQ(s->getTool(S::Chopsticks)->getTag(), 9);
     EXPECT_EQ(s->getEggsCracked(), 2);

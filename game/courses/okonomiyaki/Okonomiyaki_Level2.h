@@ -3,46 +3,25 @@
 // time), the water jug, the baking powder, the tempura scraps and the salt shaker are each dragged
 // onto the bowl and emptied into it; then the chopsticks stir the batter through its four stages,
 // the chopsticks leave, ribbons fall and Next is shown. Next leads to the stove.
-// The pours, the egg cracks and the stir are the shared batter mechanic (PourAndStir) on its
-// okonomiyaki table; this screen builds the bowl and the tools, brings each step in and points
-// the hint. Engine thread only.
+// The pours, the egg cracks and the stir are the shared batter mechanic (BatterScreen,
+// PourAndStir) on its okonomiyaki table; this screen builds the bowl and the tools, brings each
+// step in and points the hint. Engine thread only.
 #pragma once
 
-#include "courses/level/LevelScreen.h"
-#include "courses/mechanics/PourAndStir.h"
+#include "courses/level/BatterScreen.h"
 
-#include <engine/grid.h>
-
-#include <optional>
-
-class Okonomiyaki_Level2 : public LevelScreen {
+class Okonomiyaki_Level2 : public BatterScreen {
 public:
     static engine::Scene* createScene() { return sceneWith<Okonomiyaki_Level2>(); }
     static Okonomiyaki_Level2* create() { return makeZeroFilled<Okonomiyaki_Level2>(); }
-    Okonomiyaki_Level2() : LevelScreen("Okonomiyaki_Level2") {}
-    // Fails when a sprite of the screen cannot be made.
-    bool init() override;
+    Okonomiyaki_Level2();
 
     // For tests and tools.
-    enum Step { Flour = 1, Eggs = 2, Water = 3, BakingPowder = 4, Scraps = 5, Salt = 6, Chopsticks = 7 };
-    engine::Sprite* getTool(int step) const;  // the egg plate for Eggs
-    // Where the step's tool rests once it has slid in; the hint's point of the step.
-    engine::Vec2 getHome(int step) const;
-    engine::Vec2 getHintPoint(int step) const;
-    engine::Sprite* getPlateEgg(int i) const { return i == 1 || i == 2 ? plateEggs[i - 1] : nullptr; }
-    engine::Sprite* getBowlEgg(int i) const { return i == 1 || i == 2 ? bowlEggs[i - 1] : nullptr; }
-    engine::Sprite* getDragEgg() const { return dragEgg; }
-    engine::Sprite* getLayer(int step) const;  // the bowl layer a pour fills (1, 3 to 6)
-    engine::Sprite* getBatter() const { return batter; }
-    engine::Sprite* getBowlBack() const { return bowlBack; }
-    engine::Sprite* getDropTarget() const { return dropTarget; }
-    int getStirStage() const { return mix ? mix->stirStage() : 0; }
-    int getEggsCracked() const { return mix ? mix->eggsCracked() : 0; }
+    static constexpr int Scraps = Fifth;
 
 protected:
     void addSprites() override;
     void ToolEntry() override;
-    void HandIndication() override;
     void DelaySound(int code) override;
     void touchBegan() override;
     void touchMoved() override;
@@ -50,32 +29,7 @@ protected:
     std::optional<engine::Vec2> dropHintPoint() const override;
 
 private:
-    engine::Node* stream(const char* plist, engine::Sprite* tool, engine::Vec2 at, float rotation);
-
-    engine::Sprite* bowlBack;
-    engine::Sprite* bowlFront;
-    engine::Sprite* bowlFlour;
-    engine::Sprite* bowlEggs[2];
-    engine::Sprite* bowlWater;
-    engine::Sprite* bowlBakingPowder;
     engine::Sprite* bowlScraps;
-    engine::Sprite* bowlSalt;
-    engine::NodeGrid* batterGrid;
-    engine::Sprite* batter;
-
-    engine::Sprite* flourPack;
-    engine::Sprite* flourInPack;
-    engine::Sprite* eggPlate;
-    engine::Sprite* plateEggs[2];
-    engine::Sprite* dragEgg;
-    engine::Sprite* waterJug;
-    engine::Sprite* bakingPowder;
     engine::Sprite* tempuraScraps;
     engine::Sprite* scrapsInside;
-    engine::Sprite* saltShaker;
-    engine::Sprite* chopsticks;
-    engine::Node* streams[7];  // by step: the particle stream of each pour
-    engine::Sprite* dropTarget;
-
-    std::optional<mechanics::PourAndStir> mix;
 };
