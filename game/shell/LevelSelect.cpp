@@ -231,19 +231,7 @@ void LevelSelect::onSound(Ref*) {
     const float M = designScaleMin;
     soundButton->runAction(Sequence::create(ScaleTo::create(0.2f, 0.9f * M), ScaleTo::create(0.2f, M)));
     playEffect("button.mp3");
-    Audio& audio = Audio::getInstance();
-    Settings& settings = Settings::getInstance();
-    if (!settings.getBool("isSound")) {
-        audio.playBackgroundMusic(kBackgroundMusic, true);
-        audio.setEffectsVolume(1);
-        setSoundPictures(soundButton, "BT_Sound.png");
-        settings.setBool("isSound", true);
-    } else {
-        audio.pauseBackgroundMusic();
-        audio.setEffectsVolume(0);  // muted means silent, effects too
-        setSoundPictures(soundButton, "BT_Mute.png");
-        settings.setBool("isSound", false);
-    }
+    toggleSound(soundButton, true);
 }
 
 void LevelSelect::onHome(Ref*) {

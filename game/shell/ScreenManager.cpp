@@ -10,6 +10,11 @@
 #include "courses/sushi/Sushi_Level5.h"
 #include "courses/takoyaki/Takoyaki_Level1.h"
 #include "courses/tempura/Tempura_Level1.h"
+#include "courses/tempura/Tempura_Level2.h"
+#include "courses/tempura/Tempura_Level3_1.h"
+#include "courses/tempura/Tempura_Level3_2.h"
+#include "courses/tempura/Tempura_Level3_3.h"
+#include "courses/tempura/Tempura_Level3_4.h"
 #include "courses/tempura/Tempura_Level3_5.h"
 #include "courses/tempura/Tempura_Level3_6.h"
 #include "courses/tempura/Tempura_Level4.h"
@@ -40,7 +45,11 @@ void ScreenManager::onDecoration() { openLevel(&Decoration::createScene, 0.5f); 
 // Decoration1 stores its own story card in LevelNumber as it opens.
 void ScreenManager::onDecoration1() { openLevel(&Decoration1::createScene, 0.5f); }
 void ScreenManager::onTempura_Level1() { openLevel(&Tempura_Level1::createScene, 0.5f); }
-void ScreenManager::onTempura_Level2() { notBuilt("Tempura_Level2"); }
+void ScreenManager::onTempura_Level2() { openLevel(&Tempura_Level2::createScene, 0.5f); }
+void ScreenManager::onTempura_Level3_1() { openLevel(&Tempura_Level3_1::createScene, 0); }
+void ScreenManager::onTempura_Level3_2() { openLevel(&Tempura_Level3_2::createScene, 0); }
+void ScreenManager::onTempura_Level3_3() { openLevel(&Tempura_Level3_3::createScene, 0); }
+void ScreenManager::onTempura_Level3_4() { openLevel(&Tempura_Level3_4::createScene, 0); }
 void ScreenManager::onTempura_Level3_5() { openLevel(&Tempura_Level3_5::createScene, 0.2f); }
 void ScreenManager::onTempura_Level3_6() { openLevel(&Tempura_Level3_6::createScene, 0.2f); }
 void ScreenManager::onTempura_Level4() { openLevel(&Tempura_Level4::createScene, 0.2f); }

@@ -39,6 +39,10 @@ public:
     static void onDecoration1();
     static void onTempura_Level1();
     static void onTempura_Level2();
+    static void onTempura_Level3_1();
+    static void onTempura_Level3_2();
+    static void onTempura_Level3_3();
+    static void onTempura_Level3_4();
     static void onTempura_Level3_5();
     static void onTempura_Level3_6();
     static void onTempura_Level4();

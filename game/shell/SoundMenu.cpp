@@ -25,6 +25,27 @@ void applySoundSetting(MenuItemImage* soundButton, bool mutesEffects) {
     }
 }
 
+void toggleSound(MenuItemImage* soundButton, bool restartMusic) {
+    Audio& audio = Audio::getInstance();
+    Settings& settings = Settings::getInstance();
+    if (settings.getBool("isSound")) {
+        audio.pauseBackgroundMusic();
+        audio.setEffectsVolume(0);  // muted means silent, effects too
+        setSoundPictures(soundButton, "BT_Mute.png");
+        settings.setBool("isSound", false);
+        return;
+    }
+    if (restartMusic) {
+        audio.playBackgroundMusic(kBackgroundMusic, true);
+    } else {
+        audio.resumeBackgroundMusic();
+        if (!audio.isBackgroundMusicPlaying()) audio.playBackgroundMusic(kBackgroundMusic, true);
+    }
+    audio.setEffectsVolume(1);
+    setSoundPictures(soundButton, "BT_Sound.png");
+    settings.setBool("isSound", true);
+}
+
 void slideMenu(const SlideMenuButtons& b, bool& isOpen, float y, float X, float Y, float M,
                std::function<void()> whenDone) {
     if (!isOpen) {

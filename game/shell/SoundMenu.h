@@ -6,6 +6,11 @@
 // picture; off, the music pauses, the effects go silent (unless the caller keeps them) and the
 // button shows the Mute picture.
 //
+// toggleSound() is the Sound button's tap after its pulse and click: it flips "isSound". Off: the
+// music pauses, the effects go silent and the button shows the Mute picture. On: the effects come
+// back at full volume, the button shows the Sound picture and the music starts looped from its
+// beginning (restartMusic) or resumes (and starts looped when it does not play after that).
+//
 // slideMenu() is the Menu button's tap: Home and Sound slide out to x 178 and 288 (design) or back
 // under the Menu button at x 68, all at design height `y`, in 0.2 s; the three buttons are
 // disabled and the Menu button bounces (1.05, then 1, 0.1 s each) before `whenDone` runs, which
@@ -20,6 +25,7 @@ inline constexpr const char* kBackgroundMusic = "bg_Velmoria.mp3";
 
 void setSoundPictures(engine::MenuItemImage* soundButton, const char* file);
 void applySoundSetting(engine::MenuItemImage* soundButton, bool mutesEffects = true);
+void toggleSound(engine::MenuItemImage* soundButton, bool restartMusic);
 
 struct SlideMenuButtons {
     engine::MenuItemImage* home;

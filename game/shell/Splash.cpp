@@ -390,19 +390,7 @@ void Splash::onKeyReleased(KeyCode, Event*) {
 void Splash::onSound(Ref*) {
     pulse(soundButton, 0.9f);
     playEffect("button.mp3");
-    Audio& audio = Audio::getInstance();
-    Settings& settings = Settings::getInstance();
-    if (settings.getBool("isSound")) {
-        audio.pauseBackgroundMusic();
-        audio.setEffectsVolume(0);  // muted means silent, effects too
-        setSoundPictures(soundButton, "BT_Mute.png");
-        settings.setBool("isSound", false);
-    } else {
-        audio.playBackgroundMusic(kBackgroundMusic, true);
-        audio.setEffectsVolume(1);
-        setSoundPictures(soundButton, "BT_Sound.png");
-        settings.setBool("isSound", true);
-    }
+    toggleSound(soundButton, true);
 }
 
 void Splash::onMoreGame(Ref*) {

@@ -8,6 +8,7 @@
 #include "courses/okonomiyaki/Okonomiyaki_Level2.h"
 #include "courses/takoyaki/Takoyaki_Level1.h"
 #include "courses/tempura/Tempura_Level1.h"
+#include "courses/tempura/Tempura_Level2.h"
 
 #include <engine/random.h>
 #include <engine/settings.h>
@@ -35,17 +36,19 @@ protected:
         for (engine::Node* child : screen->getChildren())
             if (auto* popup = dynamic_cast<RingAlertExtra*>(child)) popup->someDelayToSet();
     }
-    // Taps Next (shown) and checks the screen leaves once: one log line of the next step.
+    // Taps Next (shown) and checks the screen leaves once: one scene change, or one log line of
+    // the next step where that is not built yet.
     void leavesOnceByNext(IngredientsScreen* screen, const std::string& nextStep) {
         ASSERT_TRUE(screen->getNextButton()->isVisible());
         const size_t mark = h().soundFiles().size();
+        const size_t changes = scenes.size();
         testing::internal::CaptureStderr();
         tapAt(kNext);
         EXPECT_FALSE(screen->isTouchOn());
         tapAt(kNext);  // ignored: touch and menu are off during the button's pulse
         h().stepSeconds(1.5);
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(countIn(log, nextStep + " is not in this build yet"), 1) << log;
+        EXPECT_EQ(countIn(log, nextStep + " is not in this build yet") + int(scenes.size() - changes), 1) << log;
         EXPECT_EQ(countOf(soundsSince(mark), std::string("button.mp3")), 1);
     }
     static double revealAt() { return 7.6 + kFrame; }  // ToolEntry runs one frame after the note
@@ -81,6 +84,7 @@ TEST_F(IngredientsTest, TempuraKeepsTouchOffUntilTheRevealAndPulsesOnlyItsSevenI
     EXPECT_EQ(picked, (std::set<int>{1, 2, 3, 4, 5, 6, 7}));
 
     leavesOnceByNext(screen, "Tempura_Level2");
+    EXPECT_NE(runningScreen<Tempura_Level2>(), nullptr);
 }
 
 TEST_F(IngredientsTest, OkonomiyakiPulsesTheOneIngredientDrawnAndItReturnsToItsRestingScale) {

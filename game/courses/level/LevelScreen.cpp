@@ -197,20 +197,7 @@ void LevelScreen::onSound(Ref*) {
     const float M = designScaleMin;
     soundButton->runAction(Sequence::create(ScaleTo::create(0.2f, 0.9f * M), ScaleTo::create(0.2f, M)));
     playEffect("button.mp3");
-    Audio& audio = Audio::getInstance();
-    Settings& settings = Settings::getInstance();
-    if (settings.getBool("isSound")) {
-        audio.pauseBackgroundMusic();
-        if (row_->mutesEffects) audio.setEffectsVolume(0);
-        setSoundPictures(soundButton, "BT_Mute.png");
-        settings.setBool("isSound", false);
-    } else {
-        audio.resumeBackgroundMusic();
-        audio.setEffectsVolume(1);
-        if (!audio.isBackgroundMusicPlaying()) audio.playBackgroundMusic(kBackgroundMusic, true);
-        setSoundPictures(soundButton, "BT_Sound.png");
-        settings.setBool("isSound", true);
-    }
+    toggleSound(soundButton, row_->soundRestartsMusic);
 }
 
 void LevelScreen::onHome(Ref*) {

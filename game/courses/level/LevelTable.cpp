@@ -42,7 +42,8 @@ const LevelRow kRows[] = {
     // No Next button: a plate tap leaves.
     {.screen = "Tempura_Level2", .banner = kShown, .advertLoad = false, .start = kStory, .storyTask = 1,
      .storyCard = 1, .storyZ = 101, .check = kOwn, .nextCode = 0, .next = nullptr, .rightX = 700, .menuZ = 16,
-     .wobbleLeg = 0.3f, .handHints = false, .mutesEffects = false, .homeStopsEffects = false},
+     .wobbleLeg = 0.3f, .handHints = false, .mutesEffects = false, .soundRestartsMusic = true,
+     .homeStopsEffects = false},
     {.screen = "Tempura_Level3_1", .banner = kHidden, .advertLoad = false, .start = kAtOnce, .storyTask = 0,
      .storyCard = 0, .storyZ = 0, .check = kPlain, .nextCode = 1, .next = &SM::onTempura_Level4, .pickSound = kButton},
     {.screen = "Tempura_Level3_2", .banner = kHidden, .advertLoad = false, .start = kAtOnce, .storyTask = 0,

@@ -24,7 +24,8 @@
 //   background, tableTop  the two pictures laid under everything
 //   tableTopXY   the table is placed at (384·X, 379·Y) scaled (X, Y) instead of (384·X, 379·M), M
 //   handHints    the seven hand hints and addSprites exist
-//   mutesEffects SoundChecking and onSound set the effects volume to 0 when muted
+//   mutesEffects SoundChecking sets the effects volume to 0 when muted (the Sound button always does)
+//   soundRestartsMusic  the Sound button's unmute starts the music anew instead of resuming it
 //   homeStopsEffects  onHome stops all effects first
 //   moreGamesOffline  false: More games does nothing at all while offline
 //   notePicture, noteOpenSound, noteCloseSound  the ingredient note and its DelaySound codes
@@ -68,6 +69,7 @@ struct LevelRow {
     bool tableTopXY = false;
     bool handHints = true;
     bool mutesEffects = true;
+    bool soundRestartsMusic = false;
     bool homeStopsEffects = true;
     bool moreGamesOffline = true;
     const char* notePicture = "Ingrediants_Note_1.png";

@@ -10,27 +10,17 @@
 // which leads to rolling the sushi. Engine thread only.
 #pragma once
 
-#include "courses/level/KnifeScreen.h"
+#include "courses/level/SliceScreen.h"
 
-class Sushi_Level3_1 : public KnifeScreen {
+class Sushi_Level3_1 : public SliceScreen {
 public:
     static engine::Scene* createScene() { return sceneWith<Sushi_Level3_1>(); }
     static Sushi_Level3_1* create() { return makeZeroFilled<Sushi_Level3_1>(); }
     Sushi_Level3_1();
 
     bool isFishRun() const { return knifeRow().run == 1; }
-    engine::Sprite* getChoppingBoard() const { return choppingBoard; }
-    // 1 to 4.
-    engine::Sprite* getSlice(int i) const { return i >= 1 && i <= 4 ? slices[i] : nullptr; }
-    engine::Vec2 getSliceOffset(int i) const { return i >= 1 && i <= 4 ? sliceOffsets[i] : engine::Vec2(); }
 
 protected:
-    void addSprites() override;
-    void ToolEntry() override;
-    void showCut(int c) override;
     void DelayTask(int code) override;
     void otherNextWait(int code) override;
-
-private:
-    engine::Sprite* choppingBoard;
 };
