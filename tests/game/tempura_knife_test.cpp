@@ -53,8 +53,8 @@ const Food kFoods[] = {
 
 void PrintTo(const Food& f, std::ostream* os) { *os << f.screen; }
 
-// The route after entry: the first tap at 1.1 s, one every 2.6 s, Next 4.2 s after the last.
-constexpr double kFirstTap = 1.1, kTapEvery = 2.6, kNextAfterLast = 4.2;
+// The route after entry: the first tap at 1.2 s, one every 2.6 s, Next 4.2 s after the last.
+constexpr double kFirstTap = 1.2, kTapEvery = 2.6, kNextAfterLast = 4.2;
 
 class TempuraKnifeTest : public LevelTest, public testing::WithParamInterface<Food> {};
 
