@@ -21,6 +21,9 @@
 #include "courses/sushi/Sushi_Level4.h"
 #include "courses/sushi/Sushi_Level5.h"
 #include "courses/okonomiyaki/Okonomiyaki_Level2.h"
+#include "courses/tempura/Tempura_Level1.h"
+#include "courses/tempura/Tempura_Level2.h"
+#include "courses/tempura/Tempura_Level3_1.h"
 #include "courses/tempura/Tempura_Level3_5.h"
 #include "courses/tempura/Tempura_Level4.h"
 #include "script.h"
@@ -538,6 +541,62 @@ void BM_TempuraBatterRoute(benchmark::State& state) {
     playScript(state, &ScreenManager::onTempura_Level4, route, 69.6);
 }
 BENCHMARK(BM_TempuraBatterRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The tempura ingredients, the food shelf and the brinjal knife screen: created with their pictures
+// cached and not, their creation frame, and their routes as the executable plays them from the
+// screen's start: the ingredients through the note and the reveal; the shelf through the story
+// board, the scroll hint and two pages to the mushroom up to its pick (not the change of screen
+// 1 s later); the brinjal's five cuts up to the reveal of Next. Peers in the same run: the sushi
+// ingredients, the dish selection and the sushi fish run.
+BENCHMARK_TEMPLATE(BM_Create, Tempura_Level1::createScene)
+    ->Name("TempuraIngredientsCreation")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Create, Tempura_Level2::createScene)->Name("FoodShelfCreation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Create, Tempura_Level3_1::createScene)
+    ->Name("BrinjalKnifeCreation")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Tempura_Level1::createScene)
+    ->Name("TempuraIngredientsCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Tempura_Level2::createScene)
+    ->Name("FoodShelfCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Tempura_Level3_1::createScene)
+    ->Name("BrinjalKnifeCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+void BM_TempuraIngredientsRoute(benchmark::State& state) { playRoute(state, &ScreenManager::onTempura_Level1, {}, 8); }
+BENCHMARK(BM_TempuraIngredientsRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+void BM_FoodShelfRoute(benchmark::State& state) {
+    static const std::vector<app::ScriptEvent> route = routeEvents(R"(
+9.20 down 700 714
+9.22 move 689 714
+9.24 move 49 714
+9.50 up 49 714
+9.70 down 700 714
+9.72 move 689 714
+9.74 move 49 714
+10.00 up 49 714
+10.40 tap 260 714
+)");
+    engine::Settings::getInstance().setInt("isScrollTime11", 0);  // the scroll hint plays
+    FoodIndex = 3;
+    SelectedTempuraFood = 0;
+    playScript(state, &ScreenManager::onTempura_Level2, route, 11.3);
+    state.counters["food"] = SelectedTempuraFood;  // 5: the taps met the shelf and the mushroom
+}
+BENCHMARK(BM_FoodShelfRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+void BM_BrinjalKnifeRoute(benchmark::State& state) {
+    playRoute(state, &ScreenManager::onTempura_Level3_1,
+              {{1.2, 507, 336}, {3.8, 440, 344}, {6.4, 380, 357}, {9.0, 315, 355}, {11.6, 270, 355}}, 16);
+}
+BENCHMARK(BM_BrinjalKnifeRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
