@@ -1,0 +1,539 @@
+// The takoyaki machine screen: its shortest route played as script lines from the moment the
+// screen is entered to Next (which asks for the toppings); which tool a touch takes at each of
+// the eight steps; the oil points counted once each across an early release; a full spoon that
+// never scoops again and a filled hole that leaves it full; the gates of a ball's turns, the
+// done burst once, and a release with six balls done that does not end the step; the brush's
+// hint not switching touch on under the exit pop-up.
+#include "level_fixture.h"
+
+#include "courses/takoyaki/Takoyaki_Level3.h"
+#include "script.h"
+
+#include <engine/particles.h>
+#include <engine/texture.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+using namespace level_test;
+using engine::Vec2;
+using S = Takoyaki_Level3;
+
+constexpr Vec2 kSwitch{374, 190};  // the switch's centre on the screen
+constexpr Vec2 kBrushRest{430, 800};
+constexpr Vec2 kSpoonRest{430, 836};
+constexpr Vec2 kBowlRest{384, 705};  // the food bowls and the pick
+constexpr Vec2 kOverMachine{370, 500};
+constexpr Vec2 kNext{700, 880};
+constexpr Vec2 kNowhere{640, 250};  // no tool rests there
+// The pick's probe is 90 left of and 140 below the finger.
+constexpr Vec2 kPickReach{90, 140};
+
+// From the entry (E+0, the call of ScreenManager::onTakoyaki_Level3) to the press of Next.
+constexpr const char* kRoute = R"(
+# Switch on
+5.30 tap 374 190
+# Brush: the probe 20 left of and 40 below the finger, over each oil point
+7.50 down 430 800
+7.55 move 232 481
+7.60 move 284 473
+7.65 move 366 527
+7.70 move 423 529
+7.75 move 482 475
+7.80 move 535 476
+7.85 move 491 374
+7.90 move 543 365
+7.95 move 367 323
+8.00 move 423 325
+8.05 move 297 375
+8.10 move 246 374
+8.15 move 415 431
+8.20 move 371 422
+8.25 move 334 398
+8.30 move 520 413
+8.35 up 520 413
+# Spoon: scoop, then into each hole
+13.20 down 430 836
+14.10 move 305 424
+14.15 up 305 424
+16.20 down 430 836
+17.10 move 297 518
+17.15 up 297 518
+19.20 down 430 836
+20.10 move 428 574
+20.15 up 428 574
+22.20 down 430 836
+23.10 move 551 519
+23.15 up 551 519
+25.20 down 430 836
+26.10 move 552 417
+26.15 up 552 417
+28.20 down 430 836
+29.10 move 429 368
+29.15 up 429 368
+31.20 down 430 836
+32.10 move 430 470
+32.15 up 430 470
+# Carrot, onion and octopus bowls onto the machine
+36.40 down 384 705
+36.45 move 370 500
+36.50 up 370 500
+46.70 down 384 705
+46.75 move 370 500
+46.80 up 370 500
+57.00 down 384 705
+57.05 move 370 500
+57.10 up 370 500
+# Pick: the probe 90 left of and 140 below the finger; four rounds over the seven balls
+67.30 down 384 705
+67.40 move 343 483
+67.45 move 344 581
+67.50 move 468 632
+67.55 move 593 579
+67.60 move 593 486
+67.65 move 469 425
+67.70 move 473 529
+67.80 move 343 483
+67.85 move 344 581
+67.90 move 468 632
+67.95 move 593 579
+68.00 move 593 486
+68.05 move 469 425
+68.10 move 473 529
+70.00 move 343 483
+70.05 move 344 581
+70.10 move 468 632
+70.15 move 593 579
+70.20 move 593 486
+70.25 move 469 425
+70.30 move 473 529
+72.20 move 343 483
+72.25 move 344 581
+72.30 move 468 632
+72.35 move 593 579
+72.40 move 593 486
+72.45 move 469 425
+72.50 move 473 529
+72.60 up 473 529
+# Switch off, then Next
+74.30 tap 374 190
+76.00 tap 700 880
+)";
+
+class TakoyakiMachineTest : public LevelTest {
+protected:
+    S* open() {
+        entry = h().time();
+        ScreenManager::onTakoyaki_Level3();
+        stepUntil([] { return runningScreen<S>() != nullptr; }, 1);
+        return runningScreen<S>();
+    }
+    double sinceEntry() { return h().time() - entry; }
+    int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
+
+    // The tool a step is played with; the switch has no place of its own among them.
+    static engine::Sprite* toolOf(S* s, int step) {
+        switch (step) {
+            case S::Oil: return s->getBrush();
+            case S::Batter: return s->getSpoon();
+            case S::Carrot:
+            case S::Onion:
+            case S::Octopus: return s->getFoodBowl(step);
+            case S::Turn: return s->getPick();
+            default: return nullptr;
+        }
+    }
+    // Steps until the step has begun, its tool rests and touch is on with nothing pending; the
+    // time, or -1.
+    double ready(S* s, int step, double seconds = 12) {
+        return stepUntil([&] {
+            engine::Sprite* tool = toolOf(s, step);
+            return s->getStepCounter() == step && s->isTouchOn() && s->getNumberOfRunningActions() == 0 &&
+                   (!tool || tool->getNumberOfRunningActions() == 0) &&
+                   (step != S::SwitchOff || s->getPick()->getNumberOfRunningActions() == 0);
+        }, seconds);
+    }
+    void down(Vec2 p) {
+        h().down(p.x, p.y);
+        h().step();
+    }
+    void move(Vec2 p) {
+        h().move(p.x, p.y);
+        h().step();
+    }
+    void up(Vec2 p) {
+        h().up(p.x, p.y);
+        h().step();
+    }
+    Vec2 oilPoint(S* s, int i) { return s->getOilPoint(i)->getPosition(); }
+    // The finger's place that puts the brush's probe on oil point i.
+    Vec2 rubAt(S* s, int i) { return oilPoint(s, i) + Vec2(20, 40); }
+    Vec2 pickAt(S* s, int j) { return s->getHoleCentre(j) + kPickReach; }
+    bool shows(engine::Sprite* sprite, const char* file) {
+        return sprite->getTexture() == h().director().getTextureCache().addImage(file);
+    }
+    bool hintNear(S* s, int hint, Vec2 p) {
+        engine::Sprite* h1 = s->getHandHint(hint);
+        const Vec2 at = h1->getPosition();
+        return h1->isVisible() && std::abs(at.x - p.x) < 0.5f && std::abs(at.y - p.y) <= 10.5f;  // it bobs 10
+    }
+    // Waits for the spoon to finish its scoop or its way home with touch on.
+    void spoonSettles(S* s) {
+        ASSERT_GT(stepUntil([&] { return s->isTouchOn() && s->getSpoon()->getNumberOfRunningActions() == 0; }, 4), 0);
+    }
+    // The step's winning play, from its tool at rest (the pick left down: the turns only).
+    void play(S* s, int step) {
+        switch (step) {
+            case S::SwitchOn:
+            case S::SwitchOff: h().tap(kSwitch.x, kSwitch.y); h().step(); break;
+            case S::Oil:
+                down(kBrushRest);
+                for (int i = 1; i <= 16; ++i) move(rubAt(s, i));
+                up(rubAt(s, 16));
+                break;
+            case S::Batter:
+                for (int j = 0; j < S::kBalls; ++j) {
+                    down(kSpoonRest);
+                    spoonSettles(s);
+                    move(s->getHoleCentre(j));
+                    up(s->getHoleCentre(j));
+                    if (j + 1 < S::kBalls) spoonSettles(s);
+                }
+                break;
+            case S::Carrot:
+            case S::Onion:
+            case S::Octopus:
+                down(kBowlRest);
+                move(kOverMachine);
+                up(kOverMachine);
+                break;
+            case S::Turn:
+                down(kBowlRest);
+                turnAll(s, S::kBalls);
+                up(pickAt(s, S::kBalls - 1));
+                break;
+            default: break;
+        }
+    }
+    // With the pick held: every ball up to `count` turned until done, one move per ball a round.
+    void turnAll(S* s, int count) {
+        for (double gate : {0.0, 0.3, 2.05, 2.05}) {
+            h().stepSeconds(gate);
+            for (int j = 0; j < count; ++j) move(pickAt(s, j));
+        }
+    }
+    // Plays the screen up to the start of `step`, its tool at rest.
+    S* openAt(int step) {
+        S* s = open();
+        if (!s) return nullptr;
+        for (int k = 1; k < step; ++k) {
+            if (ready(s, k) < 0) return nullptr;
+            play(s, k);
+        }
+        return ready(s, step) < 0 ? nullptr : s;
+    }
+
+    double entry = 0;
+};
+
+// Script input to the harness's touches and keys.
+class HarnessInput : public app::ScriptTarget {
+public:
+    explicit HarnessInput(testing_support::Harness& h) : h_(h) {}
+    void touchBegan(Vec2 p) override { h_.down(p.x, p.y); }
+    void touchMoved(Vec2 p) override { h_.move(p.x, p.y); }
+    void touchEnded(Vec2 p) override { h_.up(p.x, p.y); }
+    void keyBack() override { h_.keyBack(); }
+    void background() override {}
+    void foreground() override {}
+
+private:
+    testing_support::Harness& h_;
+};
+
+TEST_F(TakoyakiMachineTest, ShortestRouteFromEntryToNext) {
+    std::string error;
+    std::optional<app::Script> script = app::parseScript(kRoute, "route", error);
+    ASSERT_TRUE(script) << error;
+    S* s = open();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(AdManage);
+    EXPECT_EQ(javaMethods(), (std::vector<std::string>{"hideAd", "loadAdmob"}));
+    EXPECT_EQ(popupsOn(s), 1);  // the story board, card 2
+    EXPECT_EQ(LevelNumber, 2);
+
+    app::ScriptPlayer player(script->events);
+    HarnessInput input(h());
+    // Plays the script up to E+t, a frame at a time, as the host delivers it.
+    auto playTo = [&](double t) {
+        while (sinceEntry() + kFrame / 2 < t) {
+            player.deliver(sinceEntry() + kFrame / 2, input);
+            h().step();
+        }
+    };
+    playTo(7.4);
+    EXPECT_EQ(s->getStepCounter(), S::Oil);
+    EXPECT_TRUE(shows(s->getSwitch(), "tako3_machine1.png"));
+    EXPECT_TRUE(shows(s->getLight(), "hc_stove_light1.png"));
+    playTo(13.1);
+    EXPECT_EQ(s->getSubStepCounter(), 0);  // counted 16, then the next step began
+    EXPECT_EQ(s->getStepCounter(), S::Batter);
+    EXPECT_FALSE(s->getScratchLayer()->isVisible());
+    EXPECT_EQ(s->getBrush()->getTag(), 9);
+    playTo(36.3);
+    EXPECT_EQ(s->getStepCounter(), S::Carrot);
+    for (int j = 0; j < S::kBalls; ++j) EXPECT_EQ(s->getBall(j)->getOpacity(), 255) << j;
+    EXPECT_EQ(s->getBatterBowl()->getTag(), 9);
+    playTo(67.2);
+    EXPECT_EQ(s->getStepCounter(), S::Turn);
+    for (int j = 0; j < S::kBalls; ++j)
+        for (int p = 0; p < 3; ++p) EXPECT_EQ(s->getPiece(j, p)->getOpacity(), 255) << j << " " << p;
+    playTo(74.2);
+    EXPECT_EQ(s->getStepCounter(), S::SwitchOff);
+    for (int j = 0; j < S::kBalls; ++j) EXPECT_TRUE(shows(s->getBall(j), "tako3_tako_ani4.png")) << j;
+    playTo(75.9);
+    EXPECT_TRUE(s->getNextButton()->isVisible());
+    EXPECT_TRUE(s->isTouchOn());
+    EXPECT_TRUE(shows(s->getSwitch(), "tako3_machine2.png"));
+    playTo(76.5);
+    EXPECT_TRUE(player.finished());
+    EXPECT_TRUE(s->isLeaving());  // Next asked for the toppings
+    EXPECT_FALSE(s->isTouchOn());
+}
+
+// At each step a touch takes only that step's tool: every other tool, brought under the finger,
+// and the switch do nothing; the step's own tool is taken (and let go early it comes back).
+TEST_F(TakoyakiMachineTest, EachStepTakesOnlyItsOwnTool) {
+    S* s = open();
+    ASSERT_NE(s, nullptr);
+    enum Tool { Switch, Brush, Spoon, CarrotBowl, OnionBowl, OctopusBowl, Pick, kTools };
+    // step -> the tool it takes
+    const Tool armed[9] = {Switch, Switch, Brush, Spoon, CarrotBowl, OnionBowl, OctopusBowl, Pick, Switch};
+    auto spriteOf = [&](int tool) -> engine::Sprite* {
+        switch (tool) {
+            case Brush: return s->getBrush();
+            case Spoon: return s->getSpoon();
+            case CarrotBowl: return s->getFoodBowl(S::Carrot);
+            case OnionBowl: return s->getFoodBowl(S::Onion);
+            case OctopusBowl: return s->getFoodBowl(S::Octopus);
+            case Pick: return s->getPick();
+            default: return nullptr;
+        }
+    };
+    for (int step = S::SwitchOn; step <= S::SwitchOff; ++step) {
+        ASSERT_GT(ready(s, step), 0) << step;
+        for (int tool = Switch; tool < kTools; ++tool) {
+            if (tool == armed[step]) continue;
+            // At step 8 the pick keeps its tag 10 but rests off screen, out of reach.
+            if (step == S::SwitchOff && tool == Pick) continue;
+            const int picks = sounds("tool_pick_up.mp3"), beeps = sounds("beep.mp3");
+            engine::Sprite* sprite = spriteOf(tool);
+            const Vec2 rest = sprite ? sprite->getPosition() : Vec2();
+            const int tag = sprite ? sprite->getTag() : s->getSwitch()->getTag();
+            if (sprite) sprite->setPosition(kNowhere);
+            const Vec2 at = sprite ? kNowhere : kSwitch;
+            down(at);
+            EXPECT_EQ(s->getToolPicked(), 0) << "step " << step << " tool " << tool;
+            up(at);
+            if (sprite) sprite->setPosition(rest);
+            EXPECT_EQ(sounds("tool_pick_up.mp3"), picks) << "step " << step << " tool " << tool;
+            EXPECT_EQ(sounds("beep.mp3"), beeps) << "step " << step << " tool " << tool;
+            EXPECT_EQ(sprite ? sprite->getTag() : s->getSwitch()->getTag(), tag);
+            EXPECT_EQ(s->getStepCounter(), step);
+        }
+        if (armed[step] != Switch) {
+            // Taken, let go early: back where it rests, touch back once it has arrived.
+            engine::Sprite* tool = spriteOf(armed[step]);
+            const Vec2 rest = tool->getPosition();
+            const int backs = sounds("tool_back_to_place.mp3");
+            down(rest);
+            EXPECT_EQ(s->getToolPicked(), 1) << step;
+            if (tool == s->getSpoon()) spoonSettles(s);  // the scoop
+            move(kNowhere);
+            up(kNowhere);
+            EXPECT_EQ(sounds("tool_back_to_place.mp3"), backs + 1) << step;
+            EXPECT_EQ(s->getToolPicked(), 0);
+            EXPECT_FALSE(s->isTouchOn());
+            ASSERT_GT(ready(s, step, 2), 0) << step;
+            EXPECT_EQ(tool->getPosition(), rest) << step;
+            EXPECT_FLOAT_EQ(tool->getRotation(), 0);
+            if (step >= S::Carrot && step <= S::Octopus) {
+                EXPECT_EQ(tool->getTag(), 10);
+                EXPECT_TRUE(shows(tool, step == S::Carrot  ? "tako_carrot_bowl1.png"
+                                        : step == S::Onion ? "tako_onion_bowl1.png"
+                                                           : "tako_octopus_bowl1.png"));
+            }
+        }
+        play(s, step);
+    }
+    ASSERT_GT(stepUntil([&] { return s->getNextButton()->isVisible() && s->isTouchOn(); }, 3), 0);
+}
+
+TEST_F(TakoyakiMachineTest, EachOilPointCountsOnceAcrossAnEarlyRelease) {
+    S* s = openAt(S::Oil);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->isScratchMade());
+    EXPECT_EQ(s->getRubSoundId(), 0u);
+    down(kBrushRest);
+    EXPECT_TRUE(s->isScratchMade());
+    EXPECT_TRUE(s->getScratchLayer()->isVisible());
+    EXPECT_TRUE(s->getOiledPlate()->isVisible());
+    EXPECT_EQ(s->getBrush()->getLocalZOrder(), 20);
+    // Twice over every point but 8 (whose box meets no other point's probe place).
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 1; i <= 16; ++i)
+            if (i != 8) move(rubAt(s, i));
+    EXPECT_EQ(s->getSubStepCounter(), 15);
+    EXPECT_EQ(s->getOilPoint(8)->getTag(), 0);
+    EXPECT_EQ(sounds("rubbing_soap.mp3"), 1);  // 30 moves within half a second: one rub
+    up(rubAt(s, 16));
+    ASSERT_GT(ready(s, S::Oil, 2), 0);
+    EXPECT_EQ(s->getBrush()->getPosition(), Vec2(430, 785));
+    EXPECT_EQ(s->getEraser()->getPosition(), Vec2(100000, 100000));
+    EXPECT_TRUE(s->getScratchLayer()->isVisible());  // as erased
+    EXPECT_EQ(s->getSubStepCounter(), 15);
+
+    // The next pick points at point 8; the snapshot is not made again.
+    h().stepSeconds(2.1);
+    down(Vec2(430, 785));
+    const Vec2 p8 = oilPoint(s, 8);
+    EXPECT_TRUE(hintNear(s, 1, p8 + Vec2(-30, 80)));
+    move(rubAt(s, 8));
+    EXPECT_EQ(sounds("rubbing_soap.mp3"), 2);  // 2.06 s on: it starts again
+    EXPECT_EQ(s->getSubStepCounter(), 16);
+    EXPECT_EQ(s->getBrush()->getTag(), 9);
+    EXPECT_FALSE(s->getScratchLayer()->isVisible());
+    EXPECT_EQ(s->getToolPicked(), 0);
+    move(rubAt(s, 1));  // nothing more is counted or drawn
+    up(rubAt(s, 1));
+    ASSERT_GT(stepUntil([&] { return s->getStepCounter() == S::Batter; }, 1), 0);
+    EXPECT_EQ(s->getBrush()->getScale(), 0.8f);
+}
+
+TEST_F(TakoyakiMachineTest, AFullSpoonNeverScoopsAgainAndAFilledHoleLeavesItFull) {
+    S* s = openAt(S::Batter);
+    ASSERT_NE(s, nullptr);
+    const float level = s->getBatter()->getScaleY();
+    down(kSpoonRest);
+    EXPECT_EQ(s->getSpoon()->getTag(), 1);
+    EXPECT_FALSE(s->isTouchOn());
+    spoonSettles(s);
+    EXPECT_EQ(s->getSpoonBatter()->getOpacity(), 255);
+    EXPECT_FLOAT_EQ(s->getBatter()->getScaleY(), level - 0.05f);
+    EXPECT_EQ(sounds("add butter.mp3"), 1);
+    EXPECT_TRUE(hintNear(s, 6, Vec2(845, 491)));
+    up(kNowhere);  // let go: home, still full
+    ASSERT_GT(ready(s, S::Batter, 2), 0);
+
+    down(kSpoonRest);  // full: only the hint at the first empty hole
+    EXPECT_TRUE(s->isTouchOn());
+    EXPECT_EQ(s->getToolPicked(), 1);
+    EXPECT_TRUE(hintNear(s, 1, s->getHoleCentre(0) + Vec2(-80, -50)));
+    h().stepSeconds(1);
+    EXPECT_EQ(sounds("add butter.mp3"), 1);
+    EXPECT_FLOAT_EQ(s->getBatter()->getScaleY(), level - 0.05f);
+    move(s->getHoleCentre(0));
+    EXPECT_EQ(s->getBall(0)->getTag(), 99);
+    EXPECT_EQ(s->getSpoon()->getTag(), 0);
+    up(s->getHoleCentre(0));
+    spoonSettles(s);
+    EXPECT_EQ(s->getSpoon()->getPosition(), kSpoonRest);
+    EXPECT_EQ(s->getSpoonBatter()->getOpacity(), 0);
+
+    down(kSpoonRest);
+    spoonSettles(s);
+    move(s->getHoleCentre(0));  // filled already
+    EXPECT_EQ(s->getSpoon()->getTag(), 1);
+    EXPECT_EQ(s->getToolPicked(), 1);
+    EXPECT_TRUE(s->isTouchOn());
+    move(s->getHoleCentre(1));
+    EXPECT_EQ(s->getBall(1)->getTag(), 99);
+    EXPECT_EQ(s->getSpoon()->getTag(), 0);
+    EXPECT_EQ(s->getBall(2)->getTag(), 0);
+}
+
+// Moves over ball 0 every frame: its turns come 0.25 s and then 2 s apart.
+TEST_F(TakoyakiMachineTest, BallTurnsKeepTheirGatesAndTheDoneBurstPlaysOnce) {
+    S* s = openAt(S::Turn);
+    ASSERT_NE(s, nullptr);
+    down(kBowlRest);
+    EXPECT_EQ(s->getHoleCentre(0), Vec2(253, 343));  // the pick's set
+    EXPECT_TRUE(hintNear(s, 1, Vec2(253 - 40, 343 + 50)));
+    std::vector<double> turns;
+    const double start = h().time();
+    int state = s->getBall(0)->getTag();
+    while (s->getBall(0)->getTag() != S::kDone && h().time() - start < 6) {
+        move(pickAt(s, 0) + Vec2(float(turns.size() % 2), 0));
+        if (s->getBall(0)->getTag() != state) {
+            state = s->getBall(0)->getTag();
+            turns.push_back(h().time() - start);
+        }
+    }
+    ASSERT_EQ(turns.size(), 4u);
+    EXPECT_NEAR(turns[1] - turns[0], 0.25, 1.5 * kFrame);
+    EXPECT_NEAR(turns[2] - turns[1], 2.0, 1.5 * kFrame);
+    EXPECT_NEAR(turns[3] - turns[2], 2.0, 1.5 * kFrame);
+    EXPECT_TRUE(shows(s->getBall(0), "tako3_tako_ani4.png"));
+    EXPECT_FALSE(s->getPiece(0, S::CarrotPiece)->isVisible());
+    EXPECT_EQ(s->getBall(1)->getTag(), 99);  // the others untouched
+
+    // Six balls done, then a release: the pick goes back and the step waits for the seventh.
+    for (double gate : {0.0, 0.3, 2.05, 2.05}) {
+        h().stepSeconds(gate);
+        for (int j = 1; j < 6; ++j) move(pickAt(s, j));
+    }
+    for (int j = 0; j < 6; ++j) ASSERT_EQ(s->getBall(j)->getTag(), S::kDone) << j;
+    up(pickAt(s, 5));
+    ASSERT_GT(ready(s, S::Turn, 2), 0);
+    EXPECT_EQ(s->getPick()->getPosition(), kBowlRest);
+    EXPECT_TRUE(hintNear(s, 1, Vec2(412, 865)));
+    h().stepSeconds(2);
+    EXPECT_EQ(s->getStepCounter(), S::Turn);
+
+    auto bursts = [&] {
+        int n = 0;
+        for (engine::Node* child : s->getMachine()->getChildren()) n += dynamic_cast<engine::ParticleSystem*>(child) != nullptr;
+        return n;
+    };
+    const int before = bursts();
+    down(kBowlRest);
+    EXPECT_TRUE(hintNear(s, 1, s->getHoleCentre(6) + Vec2(-40, 50)));
+    for (double gate : {0.0, 0.3, 2.05, 2.05}) {
+        h().stepSeconds(gate);
+        move(pickAt(s, 6));
+    }
+    EXPECT_EQ(s->getBall(6)->getTag(), S::kDone);
+    EXPECT_EQ(s->getBackground()->getTag(), 1);
+    EXPECT_EQ(bursts(), before + 1);
+    for (int j = 0; j < S::kBalls; ++j) move(pickAt(s, j));  // done balls: no turn, no second burst
+    EXPECT_EQ(bursts(), before + 1);
+    up(pickAt(s, 6));
+    ASSERT_GT(ready(s, S::SwitchOff, 3), 0);
+    EXPECT_EQ(s->getPick()->getPosition(), Vec2(1152, 705));
+}
+
+TEST_F(TakoyakiMachineTest, TheBrushsHintDoesNotSwitchTouchOnUnderTheExitPopup) {
+    S* s = openAt(S::SwitchOn);
+    ASSERT_NE(s, nullptr);
+    h().tap(kSwitch.x, kSwitch.y);
+    h().step();
+    ASSERT_EQ(s->getStepCounter(), S::Oil);
+    ASSERT_TRUE(s->isTouchOn());  // the tap leaves it on
+    h().keyBack();  // during the brush's entry
+    h().step();
+    ASSERT_EQ(popupsOn(s), 1);
+    h().stepSeconds(2.5);  // past the brush's arrival and the hint's 0.3 s
+    EXPECT_EQ(s->getBrush()->getPosition(), Vec2(430, 785));
+    EXPECT_FALSE(s->isTouchOn());
+    for (engine::Node* child : s->getChildren())
+        if (auto* popup = dynamic_cast<RingAlertExtra*>(child)) popup->someDelayToSet();
+    h().step(2);
+    EXPECT_TRUE(s->isTouchOn());
+    EXPECT_EQ(s->getStepCounter(), S::Oil);
+}
+
+}  // namespace
