@@ -2,6 +2,7 @@
 
 #include <engine/animation.h>
 #include <engine/audio.h>
+#include <engine/particles.h>
 
 namespace mechanics {
 
@@ -40,6 +41,19 @@ engine::Sprite* bottleStream(engine::Sprite* bottle, const std::array<const char
     s->runAction(Sequence::create(Show::create(), DelayTime::create(shown), Hide::create()));
     s->runAction(RepeatForever::create(Animate::create(Animation::create({frames[0], frames[1]}, 0.2f))));
     return s;
+}
+
+engine::Node* fallingPieces(engine::Node* bowl, engine::Vec2 at, const char* texture, float lasts) {
+    using namespace engine;
+    ParticleSystem* pieces = bowl ? ParticleSystem::create("vanillaParticle.plist") : nullptr;
+    if (!pieces) return nullptr;
+    if (texture) pieces->setTextureFile(texture);
+    pieces->setPosition(at);
+    pieces->setScale(0.4f);
+    pieces->setRotation(45);
+    bowl->addChild(pieces);
+    if (lasts > 0) pieces->runAction(Sequence::create(DelayTime::create(lasts), RemoveSelf::create()));
+    return pieces;
 }
 
 unsigned playSound(const char* file, bool loop) {

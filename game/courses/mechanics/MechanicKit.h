@@ -90,6 +90,12 @@ bool nodeTimerExpired(engine::Node* node, float seconds);
 engine::Sprite* bottleStream(engine::Sprite* bottle, const std::array<const char*, 2>& frames, engine::Vec2 at,
                              float rotation, float shown);
 
+// Falling pieces from a tipped bowl (celebration kind 5 of the bowl tilt): "vanillaParticle.plist"
+// with the pieces' picture as its texture, scale 0.4, at `at` on the node (the bowl's units),
+// turned 45 degrees so that it falls upright from a bowl tilted to -45; it removes itself after
+// `lasts` seconds (0: it stays). Null when it cannot be made.
+engine::Node* fallingPieces(engine::Node* bowl, engine::Vec2 at, const char* texture, float lasts);
+
 // Effects with pitch 1, pan 0, gain 1; an empty name plays nothing and returns 0.
 unsigned playSound(const char* file, bool loop = false);
 // DelaySound code 99.

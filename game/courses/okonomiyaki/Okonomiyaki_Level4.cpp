@@ -3,7 +3,6 @@
 #include "courses/mechanics/LevelHooks.h"
 
 #include <engine/log.h>
-#include <engine/particles.h>
 
 using namespace engine;
 
@@ -141,14 +140,7 @@ void Okonomiyaki_Level4::DelayParticle(int kind, Node* node, Vec2 point) {
         LevelScreen::DelayParticle(kind, node, point);
         return;
     }
-    ParticleSystem* pieces = node ? ParticleSystem::create("vanillaParticle.plist") : nullptr;
-    if (!pieces) return;
-    pieces->setTextureFile(layout_.fallingPieces);
-    pieces->setPosition(point);
-    pieces->setScale(0.4f);
-    pieces->setRotation(45);  // upright while the bowl pours at -45
-    node->addChild(pieces);
-    pieces->runAction(Sequence::create(DelayTime::create(2), RemoveSelf::create()));
+    mechanics::fallingPieces(node, point, layout_.fallingPieces, 2);
 }
 
 void Okonomiyaki_Level4::SoyaAction() {

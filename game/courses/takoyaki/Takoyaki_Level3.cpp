@@ -3,7 +3,6 @@
 #include "courses/mechanics/LevelHooks.h"
 
 #include <engine/log.h>
-#include <engine/particles.h>
 #include <engine/random.h>
 
 #include <cstdio>
@@ -328,14 +327,8 @@ void Takoyaki_Level3::DelayParticle(int kind, Node* node, Vec2 point) {
         LevelScreen::DelayParticle(kind, node, point);
         return;
     }
-    // The pieces falling from a tipped bowl.
-    ParticleSystem* falling = node ? ParticleSystem::create("vanillaParticle.plist") : nullptr;
-    if (!falling) return;
-    if (getFoodBowl(stepCounter)) falling->setTextureFile(kFoodBowls[stepCounter - Carrot].falling);
-    falling->setScale(0.4f);
-    falling->setPosition(point);
-    falling->setRotation(45);  // upright while the bowl pours at -45
-    node->addChild(falling);
+    const bool bowlStep = getFoodBowl(stepCounter) != nullptr;
+    mechanics::fallingPieces(node, point, bowlStep ? kFoodBowls[stepCounter - Carrot].falling : nullptr, 0);
 }
 
 // --- touches ------------------------------------------------------------------------------------
