@@ -26,6 +26,7 @@
 #include "courses/tempura/Tempura_Level3_1.h"
 #include "courses/tempura/Tempura_Level3_5.h"
 #include "courses/tempura/Tempura_Level4.h"
+#include "courses/takoyaki/Takoyaki_Level3.h"
 #include "script.h"
 #include "shell/GameConfig.h"
 #include "shell/GameState.h"
@@ -597,6 +598,31 @@ void BM_BrinjalKnifeRoute(benchmark::State& state) {
               {{1.2, 507, 336}, {3.8, 440, 344}, {6.4, 380, 357}, {9.0, 315, 355}, {11.6, 270, 355}}, 16);
 }
 BENCHMARK(BM_BrinjalKnifeRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The takoyaki machine (about 45 sprites over the machine, and the scratch layer of the oil
+// step): created cached and cold, the frame that builds it, and its frames along its route from
+// the entry to the press of Next (tests/app/routes/takoyaki_machine_screen.txt, as the game tests
+// play it).
+BENCHMARK_TEMPLATE(BM_Create, Takoyaki_Level3::createScene)
+    ->Name("TakoyakiMachineCreation")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Takoyaki_Level3::createScene)
+    ->Name("TakoyakiMachineCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+void BM_TakoyakiMachineRoute(benchmark::State& state) {
+    static const std::vector<app::ScriptEvent> route = [] {
+        std::string error;
+        std::optional<app::Script> script = app::loadScript(TAMBERLUX_BENCH_ROUTES "/takoyaki_machine_screen.txt", error);
+        if (!script) std::fprintf(stderr, "%s\n", error.c_str());
+        return script ? script->events : std::vector<app::ScriptEvent>{};
+    }();
+    if (route.empty()) state.SkipWithError("no route");
+    playScript(state, &ScreenManager::onTakoyaki_Level3, route, 76.5);
+}
+BENCHMARK(BM_TakoyakiMachineRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

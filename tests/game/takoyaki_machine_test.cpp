@@ -33,96 +33,9 @@ constexpr Vec2 kNowhere{640, 250};  // no tool rests there
 // The pick's probe is 90 left of and 140 below the finger.
 constexpr Vec2 kPickReach{90, 140};
 
-// From the entry (E+0, the call of ScreenManager::onTakoyaki_Level3) to the press of Next.
-constexpr const char* kRoute = R"(
-# Switch on
-5.30 tap 374 190
-# Brush: the probe 20 left of and 40 below the finger, over each oil point
-7.50 down 430 800
-7.55 move 232 481
-7.60 move 284 473
-7.65 move 366 527
-7.70 move 423 529
-7.75 move 482 475
-7.80 move 535 476
-7.85 move 491 374
-7.90 move 543 365
-7.95 move 367 323
-8.00 move 423 325
-8.05 move 297 375
-8.10 move 246 374
-8.15 move 415 431
-8.20 move 371 422
-8.25 move 334 398
-8.30 move 520 413
-8.35 up 520 413
-# Spoon: scoop, then into each hole
-13.20 down 430 836
-14.10 move 305 424
-14.15 up 305 424
-16.20 down 430 836
-17.10 move 297 518
-17.15 up 297 518
-19.20 down 430 836
-20.10 move 428 574
-20.15 up 428 574
-22.20 down 430 836
-23.10 move 551 519
-23.15 up 551 519
-25.20 down 430 836
-26.10 move 552 417
-26.15 up 552 417
-28.20 down 430 836
-29.10 move 429 368
-29.15 up 429 368
-31.20 down 430 836
-32.10 move 430 470
-32.15 up 430 470
-# Carrot, onion and octopus bowls onto the machine
-36.40 down 384 705
-36.45 move 370 500
-36.50 up 370 500
-46.70 down 384 705
-46.75 move 370 500
-46.80 up 370 500
-57.00 down 384 705
-57.05 move 370 500
-57.10 up 370 500
-# Pick: the probe 90 left of and 140 below the finger; four rounds over the seven balls
-67.30 down 384 705
-67.40 move 343 483
-67.45 move 344 581
-67.50 move 468 632
-67.55 move 593 579
-67.60 move 593 486
-67.65 move 469 425
-67.70 move 473 529
-67.80 move 343 483
-67.85 move 344 581
-67.90 move 468 632
-67.95 move 593 579
-68.00 move 593 486
-68.05 move 469 425
-68.10 move 473 529
-70.00 move 343 483
-70.05 move 344 581
-70.10 move 468 632
-70.15 move 593 579
-70.20 move 593 486
-70.25 move 469 425
-70.30 move 473 529
-72.20 move 343 483
-72.25 move 344 581
-72.30 move 468 632
-72.35 move 593 579
-72.40 move 593 486
-72.45 move 469 425
-72.50 move 473 529
-72.60 up 473 529
-# Switch off, then Next
-74.30 tap 374 190
-76.00 tap 700 880
-)";
+// The route from the entry (E+0, the call of ScreenManager::onTakoyaki_Level3) to the press of
+// Next, as script lines.
+const std::string kRouteFile = TAMBERLUX_TEST_FIXTURES "/app/routes/takoyaki_machine_screen.txt";
 
 class TakoyakiMachineTest : public LevelTest {
 protected:
@@ -257,7 +170,7 @@ private:
 
 TEST_F(TakoyakiMachineTest, ShortestRouteFromEntryToNext) {
     std::string error;
-    std::optional<app::Script> script = app::parseScript(kRoute, "route", error);
+    std::optional<app::Script> script = app::loadScript(kRouteFile, error);
     ASSERT_TRUE(script) << error;
     S* s = open();
     ASSERT_NE(s, nullptr);
