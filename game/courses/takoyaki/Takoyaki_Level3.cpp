@@ -25,7 +25,7 @@ constexpr Vec2 kBallsAt[S::kBalls] = {{121, 215}, {123, 318}, {247, 369}, {370, 
                                       {372, 215}, {247, 163}, {249, 266}};
 constexpr float kHoleRadius = 25;  // × M
 
-// The cook states a turn of the pick leads to, with the picture and the delay it starts.
+// Cook state 100: touched once by the pick. The pictures of states 101, 102 and 103.
 constexpr int kTouched = 100;
 constexpr const char* kTurnedPictures[] = {"tako3_tako_ani2.png", "tako3_tako_ani3.png", "tako3_tako_ani4.png"};
 

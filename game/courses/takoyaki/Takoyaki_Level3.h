@@ -98,8 +98,6 @@ private:
     bool allBallsAt(int state) const;
     int firstBallNotAt(int state) const;
     bool probeOverHole(int j) const;
-    const mechanics::BowlTiltRow* tiltRowOf(int step) const;
-    std::optional<mechanics::BowlTilt>& tiltOf(int step);
 
     void pickSpoon();
     void fillHole();
@@ -107,7 +105,7 @@ private:
     void turnOnce(int j);
     // The switch at step 1 or 8.
     void tapSwitch();
-    // A move to a design point, then the optional step.
+    // A move to a design point.
     engine::FiniteTimeAction* moveTo(float seconds, float x, float y);
 
     engine::Sprite* dropTarget;
