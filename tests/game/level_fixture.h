@@ -29,6 +29,19 @@ protected:
             if (pred()) return h().time();
         return pred() ? h().time() : -1;
     }
+    // Touch began, moved or ended at a world point, then one frame.
+    void press(engine::Vec2 p) {
+        h().down(p.x, p.y);
+        h().step();
+    }
+    void moveTo(engine::Vec2 p) {
+        h().move(p.x, p.y);
+        h().step();
+    }
+    void lift(engine::Vec2 p) {
+        h().up(p.x, p.y);
+        h().step();
+    }
     static int popupsOn(engine::Node* screen) {
         int n = 0;
         for (engine::Node* child : screen->getChildren()) n += dynamic_cast<RingAlertExtra*>(child) != nullptr;

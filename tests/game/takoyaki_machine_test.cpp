@@ -70,18 +70,6 @@ protected:
                    (step != S::SwitchOff || s->getPick()->getNumberOfRunningActions() == 0);
         }, seconds);
     }
-    void down(Vec2 p) {
-        h().down(p.x, p.y);
-        h().step();
-    }
-    void move(Vec2 p) {
-        h().move(p.x, p.y);
-        h().step();
-    }
-    void up(Vec2 p) {
-        h().up(p.x, p.y);
-        h().step();
-    }
     Vec2 oilPoint(S* s, int i) { return s->getOilPoint(i)->getPosition(); }
     // The finger's place that puts the brush's probe on oil point i.
     Vec2 rubAt(S* s, int i) { return oilPoint(s, i) + Vec2(20, 40); }
@@ -104,30 +92,30 @@ protected:
             case S::SwitchOn:
             case S::SwitchOff: h().tap(kSwitch.x, kSwitch.y); h().step(); break;
             case S::Oil:
-                down(kBrushRest);
-                for (int i = 1; i <= 16; ++i) move(rubAt(s, i));
-                up(rubAt(s, 16));
+                press(kBrushRest);
+                for (int i = 1; i <= 16; ++i) moveTo(rubAt(s, i));
+                lift(rubAt(s, 16));
                 break;
             case S::Batter:
                 for (int j = 0; j < S::kBalls; ++j) {
-                    down(kSpoonRest);
+                    press(kSpoonRest);
                     spoonSettles(s);
-                    move(s->getHoleCentre(j));
-                    up(s->getHoleCentre(j));
+                    moveTo(s->getHoleCentre(j));
+                    lift(s->getHoleCentre(j));
                     if (j + 1 < S::kBalls) spoonSettles(s);
                 }
                 break;
             case S::Carrot:
             case S::Onion:
             case S::Octopus:
-                down(kBowlRest);
-                move(kOverMachine);
-                up(kOverMachine);
+                press(kBowlRest);
+                moveTo(kOverMachine);
+                lift(kOverMachine);
                 break;
             case S::Turn:
-                down(kBowlRest);
+                press(kBowlRest);
                 turnAll(s, S::kBalls);
-                up(pickAt(s, S::kBalls - 1));
+                lift(pickAt(s, S::kBalls - 1));
                 break;
             default: break;
         }
@@ -136,7 +124,7 @@ protected:
     void turnAll(S* s, int count) {
         for (double gate : {0.0, 0.3, 2.05, 2.05}) {
             h().stepSeconds(gate);
-            for (int j = 0; j < count; ++j) move(pickAt(s, j));
+            for (int j = 0; j < count; ++j) moveTo(pickAt(s, j));
         }
     }
     // Plays the screen up to the start of `step`, its tool at rest.
@@ -249,9 +237,9 @@ TEST_F(TakoyakiMachineTest, EachStepTakesOnlyItsOwnTool) {
             const int tag = sprite ? sprite->getTag() : s->getSwitch()->getTag();
             if (sprite) sprite->setPosition(kNowhere);
             const Vec2 at = sprite ? kNowhere : kSwitch;
-            down(at);
+            press(at);
             EXPECT_EQ(s->getToolPicked(), 0) << "step " << step << " tool " << tool;
-            up(at);
+            lift(at);
             if (sprite) sprite->setPosition(rest);
             EXPECT_EQ(sounds("tool_pick_up.mp3"), picks) << "step " << step << " tool " << tool;
             EXPECT_EQ(sounds("beep.mp3"), beeps) << "step " << step << " tool " << tool;
@@ -263,11 +251,11 @@ TEST_F(TakoyakiMachineTest, EachStepTakesOnlyItsOwnTool) {
             engine::Sprite* tool = spriteOf(armed[step]);
             const Vec2 rest = tool->getPosition();
             const int backs = sounds("tool_back_to_place.mp3");
-            down(rest);
+            press(rest);
             EXPECT_EQ(s->getToolPicked(), 1) << step;
             if (tool == s->getSpoon()) spoonSettles(s);  // the scoop
-            move(kNowhere);
-            up(kNowhere);
+            moveTo(kNowhere);
+            lift(kNowhere);
             EXPECT_EQ(sounds("tool_back_to_place.mp3"), backs + 1) << step;
             EXPECT_EQ(s->getToolPicked(), 0);
             EXPECT_FALSE(s->isTouchOn());
@@ -291,7 +279,7 @@ TEST_F(TakoyakiMachineTest, EachOilPointCountsOnceAcrossAnEarlyRelease) {
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->isScratchMade());
     EXPECT_EQ(s->getRubSoundId(), 0u);
-    down(kBrushRest);
+    press(kBrushRest);
     EXPECT_TRUE(s->isScratchMade());
     EXPECT_TRUE(s->getScratchLayer()->isVisible());
     EXPECT_TRUE(s->getOiledPlate()->isVisible());
@@ -299,11 +287,11 @@ TEST_F(TakoyakiMachineTest, EachOilPointCountsOnceAcrossAnEarlyRelease) {
     // Twice over every point but 8 (whose box meets no other point's probe place).
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 1; i <= 16; ++i)
-            if (i != 8) move(rubAt(s, i));
+            if (i != 8) moveTo(rubAt(s, i));
     EXPECT_EQ(s->getSubStepCounter(), 15);
     EXPECT_EQ(s->getOilPoint(8)->getTag(), 0);
     EXPECT_EQ(sounds("rubbing_soap.mp3"), 1);  // 30 moves within half a second: one rub
-    up(rubAt(s, 16));
+    lift(rubAt(s, 16));
     ASSERT_GT(ready(s, S::Oil, 2), 0);
     EXPECT_EQ(s->getBrush()->getPosition(), Vec2(430, 785));
     EXPECT_EQ(s->getEraser()->getPosition(), Vec2(100000, 100000));
@@ -312,17 +300,17 @@ TEST_F(TakoyakiMachineTest, EachOilPointCountsOnceAcrossAnEarlyRelease) {
 
     // The next pick points at point 8; the snapshot is not made again.
     h().stepSeconds(2.1);
-    down(Vec2(430, 785));
+    press(Vec2(430, 785));
     const Vec2 p8 = oilPoint(s, 8);
     EXPECT_TRUE(hintNear(s, 1, p8 + Vec2(-30, 80)));
-    move(rubAt(s, 8));
+    moveTo(rubAt(s, 8));
     EXPECT_EQ(sounds("rubbing_soap.mp3"), 2);  // 2.06 s on: it starts again
     EXPECT_EQ(s->getSubStepCounter(), 16);
     EXPECT_EQ(s->getBrush()->getTag(), 9);
     EXPECT_FALSE(s->getScratchLayer()->isVisible());
     EXPECT_EQ(s->getToolPicked(), 0);
-    move(rubAt(s, 1));  // nothing more is counted or drawn
-    up(rubAt(s, 1));
+    moveTo(rubAt(s, 1));  // nothing more is counted or drawn
+    lift(rubAt(s, 1));
     ASSERT_GT(stepUntil([&] { return s->getStepCounter() == S::Batter; }, 1), 0);
     EXPECT_EQ(s->getBrush()->getScale(), 0.8f);
 }
@@ -331,7 +319,7 @@ TEST_F(TakoyakiMachineTest, AFullSpoonNeverScoopsAgainAndAFilledHoleLeavesItFull
     S* s = openAt(S::Batter);
     ASSERT_NE(s, nullptr);
     const float level = s->getBatter()->getScaleY();
-    down(kSpoonRest);
+    press(kSpoonRest);
     EXPECT_EQ(s->getSpoon()->getTag(), 1);
     EXPECT_FALSE(s->isTouchOn());
     spoonSettles(s);
@@ -339,31 +327,31 @@ TEST_F(TakoyakiMachineTest, AFullSpoonNeverScoopsAgainAndAFilledHoleLeavesItFull
     EXPECT_FLOAT_EQ(s->getBatter()->getScaleY(), level - 0.05f);
     EXPECT_EQ(sounds("add butter.mp3"), 1);
     EXPECT_TRUE(hintNear(s, 6, Vec2(845, 491)));
-    up(kNowhere);  // let go: home, still full
+    lift(kNowhere);  // let go: home, still full
     ASSERT_GT(ready(s, S::Batter, 2), 0);
 
-    down(kSpoonRest);  // full: only the hint at the first empty hole
+    press(kSpoonRest);  // full: only the hint at the first empty hole
     EXPECT_TRUE(s->isTouchOn());
     EXPECT_EQ(s->getToolPicked(), 1);
     EXPECT_TRUE(hintNear(s, 1, s->getHoleCentre(0) + Vec2(-80, -50)));
     h().stepSeconds(1);
     EXPECT_EQ(sounds("add butter.mp3"), 1);
     EXPECT_FLOAT_EQ(s->getBatter()->getScaleY(), level - 0.05f);
-    move(s->getHoleCentre(0));
+    moveTo(s->getHoleCentre(0));
     EXPECT_EQ(s->getBall(0)->getTag(), 99);
     EXPECT_EQ(s->getSpoon()->getTag(), 0);
-    up(s->getHoleCentre(0));
+    lift(s->getHoleCentre(0));
     spoonSettles(s);
     EXPECT_EQ(s->getSpoon()->getPosition(), kSpoonRest);
     EXPECT_EQ(s->getSpoonBatter()->getOpacity(), 0);
 
-    down(kSpoonRest);
+    press(kSpoonRest);
     spoonSettles(s);
-    move(s->getHoleCentre(0));  // filled already
+    moveTo(s->getHoleCentre(0));  // filled already
     EXPECT_EQ(s->getSpoon()->getTag(), 1);
     EXPECT_EQ(s->getToolPicked(), 1);
     EXPECT_TRUE(s->isTouchOn());
-    move(s->getHoleCentre(1));
+    moveTo(s->getHoleCentre(1));
     EXPECT_EQ(s->getBall(1)->getTag(), 99);
     EXPECT_EQ(s->getSpoon()->getTag(), 0);
     EXPECT_EQ(s->getBall(2)->getTag(), 0);
@@ -373,14 +361,14 @@ TEST_F(TakoyakiMachineTest, AFullSpoonNeverScoopsAgainAndAFilledHoleLeavesItFull
 TEST_F(TakoyakiMachineTest, BallTurnsKeepTheirGatesAndTheDoneBurstPlaysOnce) {
     S* s = openAt(S::Turn);
     ASSERT_NE(s, nullptr);
-    down(kBowlRest);
+    press(kBowlRest);
     EXPECT_EQ(s->getHoleCentre(0), Vec2(253, 343));  // the pick's set
     EXPECT_TRUE(hintNear(s, 1, Vec2(253 - 40, 343 + 50)));
     std::vector<double> turns;
     const double start = h().time();
     int state = s->getBall(0)->getTag();
     while (s->getBall(0)->getTag() != S::kDone && h().time() - start < 6) {
-        move(pickAt(s, 0) + Vec2(float(turns.size() % 2), 0));
+        moveTo(pickAt(s, 0) + Vec2(float(turns.size() % 2), 0));
         if (s->getBall(0)->getTag() != state) {
             state = s->getBall(0)->getTag();
             turns.push_back(h().time() - start);
@@ -397,10 +385,10 @@ TEST_F(TakoyakiMachineTest, BallTurnsKeepTheirGatesAndTheDoneBurstPlaysOnce) {
     // Six balls done, then a release: the pick goes back and the step waits for the seventh.
     for (double gate : {0.0, 0.3, 2.05, 2.05}) {
         h().stepSeconds(gate);
-        for (int j = 1; j < 6; ++j) move(pickAt(s, j));
+        for (int j = 1; j < 6; ++j) moveTo(pickAt(s, j));
     }
     for (int j = 0; j < 6; ++j) ASSERT_EQ(s->getBall(j)->getTag(), S::kDone) << j;
-    up(pickAt(s, 5));
+    lift(pickAt(s, 5));
     ASSERT_GT(ready(s, S::Turn, 2), 0);
     EXPECT_EQ(s->getPick()->getPosition(), kBowlRest);
     EXPECT_TRUE(hintNear(s, 1, Vec2(412, 865)));
@@ -413,18 +401,18 @@ TEST_F(TakoyakiMachineTest, BallTurnsKeepTheirGatesAndTheDoneBurstPlaysOnce) {
         return n;
     };
     const int before = bursts();
-    down(kBowlRest);
+    press(kBowlRest);
     EXPECT_TRUE(hintNear(s, 1, s->getHoleCentre(6) + Vec2(-40, 50)));
     for (double gate : {0.0, 0.3, 2.05, 2.05}) {
         h().stepSeconds(gate);
-        move(pickAt(s, 6));
+        moveTo(pickAt(s, 6));
     }
     EXPECT_EQ(s->getBall(6)->getTag(), S::kDone);
     EXPECT_EQ(s->getBackground()->getTag(), 1);
     EXPECT_EQ(bursts(), before + 1);
-    for (int j = 0; j < S::kBalls; ++j) move(pickAt(s, j));  // done balls: no turn, no second burst
+    for (int j = 0; j < S::kBalls; ++j) moveTo(pickAt(s, j));  // done balls: no turn, no second burst
     EXPECT_EQ(bursts(), before + 1);
-    up(pickAt(s, 6));
+    lift(pickAt(s, 6));
     ASSERT_GT(ready(s, S::SwitchOff, 3), 0);
     EXPECT_EQ(s->getPick()->getPosition(), Vec2(1152, 705));
 }

@@ -98,18 +98,6 @@ protected:
     }
     // Steps until touch is back after a drop or a lift.
     void untilTouch(HalvesScreen* s) { ASSERT_GT(stepUntil([&] { return s->isTouchOn(); }, 3), 0); }
-    void press(Vec2 p) {
-        h().down(p.x, p.y);
-        h().step();
-    }
-    void moveTo(Vec2 p) {
-        h().move(p.x, p.y);
-        h().step();
-    }
-    void lift(Vec2 p) {
-        h().up(p.x, p.y);
-        h().step();
-    }
     // Half i from its home onto the plate (dropped at the move), then the finger lifted.
     void place(HalvesScreen* s, int i) {
         untilTouch(s);
