@@ -19,6 +19,7 @@
 #include "courses/tempura/Tempura_Level3_5.h"
 #include "courses/tempura/Tempura_Level3_6.h"
 #include "courses/tempura/Tempura_Level4.h"
+#include "courses/tempura/Tempura_Level5.h"
 #include "decoration/Decoration.h"
 #include "decoration/Decoration1.h"
 
@@ -54,7 +55,7 @@ void ScreenManager::onTempura_Level3_4() { openLevel(&Tempura_Level3_4::createSc
 void ScreenManager::onTempura_Level3_5() { openLevel(&Tempura_Level3_5::createScene, 0.2f); }
 void ScreenManager::onTempura_Level3_6() { openLevel(&Tempura_Level3_6::createScene, 0.2f); }
 void ScreenManager::onTempura_Level4() { openLevel(&Tempura_Level4::createScene, 0.2f); }
-void ScreenManager::onTempura_Level5() { notBuilt("Tempura_Level5"); }
+void ScreenManager::onTempura_Level5() { openLevel(&Tempura_Level5::createScene, 0.2f); }
 void ScreenManager::onTempura_Level6() { notBuilt("Tempura_Level6"); }
 void ScreenManager::onOkonomiyaki_Level1() { openLevel(&Okonomiyaki_Level1::createScene, 0.2f); }
 void ScreenManager::onOkonomiyaki_Level2() { openLevel(&Okonomiyaki_Level2::createScene, 0.2f); }

@@ -380,7 +380,8 @@ void LevelScreen::DelaySound(int code) {
 void LevelScreen::playEffect(const char* file, bool loop) { mechanics::playSound(file, loop); }
 
 void LevelScreen::HandIndication() {
-    runAction(Sequence::create(DelayTime::create(0.3f), call(&LevelScreen::TouchStatus, true)));
+    Action* handBack = runAction(Sequence::create(DelayTime::create(0.3f), call(&LevelScreen::TouchStatus, true)));
+    if (handBack) handBack->setTag(kHandBackTag);
 }
 
 void LevelScreen::ArrowMove(Sprite* sprite, Vec2 point, int rotation, int type) {

@@ -95,6 +95,7 @@ public:
     static constexpr int kArmed = 10;
     static constexpr int kSpent = 9;
     static constexpr int kEntryMoveTag = 7001;  // action tag of a tool's entry move
+    static constexpr int kHandBackTag = 7002;   // action tag of HandIndication's delayed touch on (on the layer)
 
     ~LevelScreen() override;
     bool init() override;
