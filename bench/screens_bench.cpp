@@ -27,6 +27,7 @@
 #include "courses/tempura/Tempura_Level3_5.h"
 #include "courses/tempura/Tempura_Level4.h"
 #include "courses/takoyaki/Takoyaki_Level3.h"
+#include "courses/tempura/Tempura_Level5.h"
 #include "script.h"
 #include "shell/GameConfig.h"
 #include "shell/GameState.h"
@@ -542,6 +543,48 @@ void BM_TempuraBatterRoute(benchmark::State& state) {
     playScript(state, &ScreenManager::onTempura_Level4, route, 69.6);
 }
 BENCHMARK(BM_TempuraBatterRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
+// The tempura coating screen with the brinjal (food 1): created with its pictures cached and
+// not, its creation frame, and its route from the entry through the four pieces to the reveal of
+// Next (the script lines that play it in the executable, from the screen's entry).
+engine::Scene* coatingBrinjal() {
+    SelectedTempuraFood = 1;
+    return Tempura_Level5::createScene();
+}
+void openCoatingBrinjal() {
+    SelectedTempuraFood = 1;
+    ScreenManager::onTempura_Level5();
+}
+BENCHMARK_TEMPLATE(BM_Create, coatingBrinjal)->Name("CoatingCreation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, coatingBrinjal)
+    ->Name("CoatingCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+void BM_CoatingRoute(benchmark::State& state) {
+    static const std::vector<app::ScriptEvent> route = routeEvents(R"(
+6.0 down 560 740
+6.1 move 360 814
+6.4 move 531 465
+6.7 move 692 775
+6.8 up 692 775
+7.7 down 560 510
+7.8 move 428 788
+8.1 move 531 465
+8.4 move 692 775
+8.5 up 692 775
+9.4 down 560 510
+9.5 move 370 761
+9.8 move 531 465
+10.1 move 692 775
+10.2 up 692 775
+11.1 down 560 510
+11.2 move 299 784
+11.5 move 531 465
+11.8 move 692 775
+11.9 up 692 775
+)");
+    playScript(state, &openCoatingBrinjal, route, 13.4);
+}
+BENCHMARK(BM_CoatingRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The tempura ingredients, the food shelf and the brinjal knife screen: created with their pictures
 // cached and not, their creation frame, and their routes as the executable plays them from the

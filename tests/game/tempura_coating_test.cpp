@@ -168,6 +168,7 @@ TEST_P(CoatingRouteTest, PlaysToNextWithTheFoodsPieces) {
                 break;
             case RouteEvent::Dip:
                 ASSERT_TRUE(s->coated());
+                EXPECT_EQ(s->getRightPlate()->getTag(), 1);
                 EXPECT_TRUE(shows(s->getHeldPiece(), picture(f, n, 2)));
                 break;
             case RouteEvent::Lay: {
@@ -203,6 +204,14 @@ TEST_P(CoatingRouteTest, PlaysToNextWithTheFoodsPieces) {
     }
     EXPECT_FALSE(s->isTouchOn());
     EXPECT_GT(stepUntil([&] { return s->isLeaving(); }, 1), 0);  // Next asked for the frying screen
+    // A pick, a praise at each grip, the batter's sound at each dip, the burst and a praise at
+    // each lay, a praise with Next.
+    const std::vector<std::string> played = h().soundFiles();
+    int praise = 0;
+    for (uint32_t i = 0; i < 9; ++i) praise += countOf(played, std::string(LevelScreen::praiseClip(i)));
+    EXPECT_EQ(countOf(played, std::string("tool_pick_up.mp3")), 4);
+    EXPECT_EQ(countOf(played, std::string("yogurt.mp3")), 4);
+    EXPECT_EQ(praise, 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(SixFoods, CoatingRouteTest, testing::ValuesIn(kFoods),
