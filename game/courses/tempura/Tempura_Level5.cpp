@@ -35,7 +35,9 @@ constexpr Vec2 kLaterRest{560, 510};
 constexpr Vec2 kFirstRestHint{520, 780};
 constexpr Vec2 kLaterRestHint{520, 550};
 constexpr Vec2 kTipsOffset{-150, -85};  // × (designScaleX, designScaleMin) from the finger
-constexpr float kOverBowlBelow = 465;   // × designScaleMin: while holding, a finger at or below it draws the sticks over the batter's surface, above it under
+// × designScaleMin: while a piece is held, a finger at or below this y draws the sticks over the
+// batter's surface, above it under.
+constexpr float kOverBowlBelow = 465;
 constexpr Vec2 kRightPlateIn{542, 690};
 constexpr Vec2 kLeftPlateOut{-212, 690};
 constexpr float kGrip = -10;            // the chopsticks' rotation; the front stick's is the opposite
@@ -128,8 +130,9 @@ void Tempura_Level5::HandIndication() {
 }
 
 void Tempura_Level5::backToLaterRest() {
-    chopsticks->runAction(Sequence::create(MoveTo::create(0.7f, at(kLaterRest.x, kLaterRest.y)), DelayTime::create(0.2f),
-                                           call(&Tempura_Level5::restHint), call(&LevelScreen::TouchStatus, true)));
+    chopsticks->runAction(Sequence::create(MoveTo::create(0.7f, at(kLaterRest.x, kLaterRest.y)),
+                                           DelayTime::create(0.2f), call(&Tempura_Level5::restHint),
+                                           call(&LevelScreen::TouchStatus, true)));
 }
 
 void Tempura_Level5::restHint() { ArrowMove(handHints[1], at(kLaterRestHint.x, kLaterRestHint.y), 210, 2); }
