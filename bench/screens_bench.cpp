@@ -543,6 +543,7 @@ void BM_TempuraBatterRoute(benchmark::State& state) {
     playScript(state, &ScreenManager::onTempura_Level4, route, 69.6);
 }
 BENCHMARK(BM_TempuraBatterRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // The tempura coating screen with the brinjal (food 1): created with its pictures cached and
 // not, its creation frame, and its route from the entry through the four pieces to the reveal of
 // Next (the script lines that play it in the executable, from the screen's entry).
