@@ -9,7 +9,9 @@
 #include "courses/sushi/Sushi_Level4.h"
 #include "courses/sushi/Sushi_Level5.h"
 #include "courses/takoyaki/Takoyaki_Level1.h"
+#include "courses/takoyaki/Takoyaki_Level2.h"
 #include "courses/takoyaki/Takoyaki_Level3.h"
+#include "courses/takoyaki/Takoyaki_Level4.h"
 #include "courses/tempura/Tempura_Level1.h"
 #include "courses/tempura/Tempura_Level2.h"
 #include "courses/tempura/Tempura_Level3_1.h"
@@ -62,9 +64,9 @@ void ScreenManager::onOkonomiyaki_Level2() { openLevel(&Okonomiyaki_Level2::crea
 void ScreenManager::onOkonomiyaki_Level3() { notBuilt("Okonomiyaki_Level3"); }
 void ScreenManager::onOkonomiyaki_Level4() { openLevel(&Okonomiyaki_Level4::createScene, 0.2f); }
 void ScreenManager::onTakoyaki_Level1() { openLevel(&Takoyaki_Level1::createScene, 0.5f); }
-void ScreenManager::onTakoyaki_Level2() { notBuilt("Takoyaki_Level2"); }
+void ScreenManager::onTakoyaki_Level2() { openLevel(&Takoyaki_Level2::createScene, 0.5f); }
 void ScreenManager::onTakoyaki_Level3() { openLevel(&Takoyaki_Level3::createScene, 0.5f); }
-void ScreenManager::onTakoyaki_Level4() { notBuilt("Takoyaki_Level4"); }
+void ScreenManager::onTakoyaki_Level4() { openLevel(&Takoyaki_Level4::createScene, 0.5f); }
 
 void ScreenManager::notBuilt(const char* screen) { engine::log("ScreenManager: %s is not in this build yet", screen); }
 

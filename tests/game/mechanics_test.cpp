@@ -190,7 +190,7 @@ TEST_F(PourStirTest, StirMixesOnThe114thContactMoveAndAdvancesOnlyAtPeriodStarts
         for (const char* p : t.stir.stagePictures) picture(p, 100, 60);
         screen_->removeAllChildren();
         BatterScreen s(screen_, t);
-        // Plain egg opacities lower than the flour: they lose 2 from their own.
+        // One egg lower than the flour.
         s.n.bowlEggs[1]->setOpacity(240);
         Calls calls;
         std::vector<std::pair<int, int>> stages;  // (stage, move)
@@ -219,8 +219,10 @@ TEST_F(PourStirTest, StirMixesOnThe114thContactMoveAndAdvancesOnlyAtPeriodStarts
         }
         EXPECT_EQ(s.n.leadLayer->getOpacity(), 29);
         for (Node* f : s.n.followLayers) EXPECT_EQ(f->getOpacity(), 27);
-        EXPECT_EQ(s.n.bowlEggs[0]->getOpacity(), 29);
-        EXPECT_EQ(s.n.bowlEggs[1]->getOpacity(), 240 - 226);
+        // Eggs that follow the flour are 2 below it; the others lost 2 a move from their own.
+        const bool follow = t.stir.eggsFollowLead;
+        EXPECT_EQ(s.n.bowlEggs[0]->getOpacity(), follow ? 27 : 29);
+        EXPECT_EQ(s.n.bowlEggs[1]->getOpacity(), follow ? 27 : 240 - 226);
         EXPECT_EQ(s.n.batter->getOpacity(), 226);
         EXPECT_EQ(stir.stirStage(), 0);
 

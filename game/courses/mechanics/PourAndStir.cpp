@@ -301,7 +301,10 @@ void PourAndStir::stirMove(Vec2 point) {
     if (lead->getOpacity() >= kMixFloor) {
         addOpacity(lead, -kMixStep);
         for (Node* f : n_.followLayers) f->setOpacity(uint8_t(std::max(0, int(lead->getOpacity()) - kMixStep)));
-        for (Sprite* egg : n_.bowlEggs) addOpacity(egg, -kMixStep);
+        for (Sprite* egg : n_.bowlEggs) {
+            if (s.eggsFollowLead) egg->setOpacity(uint8_t(std::max(0, int(lead->getOpacity()) - kMixStep)));
+            else addOpacity(egg, -kMixStep);
+        }
         addOpacity(n_.batter, kMixStep);
     } else if (stirStage_ == 0) {
         lead->setOpacity(0);

@@ -152,6 +152,9 @@ struct StirRow {
     const char* stirringPicture = "tako_chopstick2.png";
     const char* sound = "yogurt.mp3";
     std::array<const char*, 3> stagePictures{};  // the batter at stages 2, 3 and 4
+    // While mixing, the bowl eggs take the flour's opacity - 2 like the other layers (else each
+    // loses 2 from its own).
+    bool eggsFollowLead = false;
     DesignPoint releaseTo = design(430, 525);
 };
 

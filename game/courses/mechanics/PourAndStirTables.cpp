@@ -56,9 +56,9 @@ const PourStirTable& takoyakiBatterTable() {
             {.step = 4, .heldPicture = "tako_dashi.png", .restPicture = "tako_dashi1.png", .restAt = design(382, 745),
              .pourAt = design(559, 560), .backAt = design(382, 745), .waitBack = 0.5f, .outAt = design(1150, 745),
              .streamSound = "add_powder.mp3"},
-            {.step = 5, .motion = PourMotion::Shake, .heldPicture = "sushi2_salt1.png", .restPicture = "sushi2_salt2.png",
-             .restAt = design(382, 711), .pourAt = design(580, 515), .tilt = -120, .hold = 1.5f,
-             .backAt = design(382, 711), .backPicture = "sushi2_salt2.png", .outAt = design(1150, 711),
+            {.step = 5, .motion = PourMotion::Shake, .restPicture = "sushi2_salt2.png", .restAt = design(382, 711),
+             .pourAt = design(580, 515), .tilt = -120, .hold = 1.5f, .backAt = design(382, 711),
+             .backPicture = "sushi2_salt2.png", .outAt = design(1150, 711),
              .shakeAt = design(580, 515), .streamDelay = 1.6f, .streamTime = 1.4f, .streamSound = "add_powder.mp3",
              .layerDelay = 1.7f, .layerTime = 1, .layerGrows = true},
             {.step = 6, .motion = PourMotion::Stream, .restAt = design(382, 760), .pourAt = design(600, 520),
@@ -71,7 +71,8 @@ const PourStirTable& takoyakiBatterTable() {
                   .afterCrackTo = design(384, 577)};
         t.stir = {.followMinX = 299, .followMaxX = 561, .followMinY = 365, .followMaxY = 561,
                   .moveTargetAtPick = true, .targetAtPick = design(384, 375),
-                  .stagePictures = {"tako_bowl_ani2.png", "tako_bowl_ani3.png", "tako_bowl_ani4.png"}};
+                  .stagePictures = {"tako_bowl_ani2.png", "tako_bowl_ani3.png", "tako_bowl_ani4.png"},
+                  .eggsFollowLead = true};
         return t;
     }();
     return table;

@@ -8,8 +8,6 @@ using namespace engine;
 
 namespace {
 
-enum Step { Sauce = 1, Topping = 2, Finish = 3 };
-
 ToppingsLayout okonomiyakiLayout() {
     ToppingsLayout l;
     l.tilt = &mechanics::okonomiyakiFlakesTilt();
@@ -28,7 +26,7 @@ bool Okonomiyaki_Level4::init() { return LevelScreen::init() && tilt.has_value()
 void Okonomiyaki_Level4::addSprites() {
     const ToppingsLayout& L = layout_;
     const float M = designScaleMin;
-    dropTarget = addGameSprite("detect_hotizontal.png", 380, 500, 21);
+    dropTarget = addGameSprite("detect_hotizontal.png", L.targetAt.x, L.targetAt.y, 21);
     dragProbe = addGameSprite("detectSpr_img.png", 502, 394, 21);
     plate = addGameSprite(L.plate, L.plateAt.x, L.plateAt.y);
     if (!dropTarget || !dragProbe || !plate) return;
@@ -40,28 +38,22 @@ void Okonomiyaki_Level4::addSprites() {
     plate->setScale(L.plateScale * M);
     food = addChildSprite(L.food, plate, L.foodAt, L.foodScale);
     if (!food) return;
-    food->setLocalZOrder(3);
-    Sprite* sauce = Sprite::create(L.sauceLayer);
-    sauceLayer = sauce ? ProgressTimer::create(sauce) : nullptr;
-    if (!sauceLayer) return;
-    sauceLayer->setType(ProgressTimer::Type::Bar);
-    sauceLayer->setBarChangeRate({1, 0});
-    sauceLayer->setMidpoint({0, 1});
-    sauceLayer->setPercentage(0);
-    sauceLayer->setPosition(centreOf(food));
-    sauceLayer->setTag(0);
-    food->addChild(sauceLayer, 3);
-    // The flakes lie over the mayonnaise: added after it at the same z.
+    food->setLocalZOrder(L.foodZ);
+    if (!addSauce()) return;
+    // The topping lies over the sauce: added after it at the same z.
     toppingLayer = addChildSprite(L.toppingLayer, food, centreOf(food));
     if (!toppingLayer) return;
-    toppingLayer->setLocalZOrder(3);
+    toppingLayer->setLocalZOrder(L.foodZ);
     toppingLayer->setTag(0);
     toppingLayer->setOpacity(0);
 
-    bottle = addGameSprite(L.bottle, L.bottleStart.x, L.bottleStart.y);
+    for (int i = 0; i < L.bottleCount; ++i) {
+        bottles[i] = addGameSprite(L.bottles[size_t(i)].picture, L.bottleStart.x, L.bottleStart.y);
+        if (!bottles[i]) return;
+        bottles[i]->setTag(0);
+    }
     bowl = addGameSprite(L.tilt->upright, L.bowlStart.x, L.bowlStart.y);
-    if (!bottle || !bowl) return;
-    bottle->setTag(0);
+    if (!bowl) return;
     bowl->setTag(0);
     bowlContents = addChildSprite(L.bowlContents, bowl, centreOf(bowl));
     Sprite* front = addChildSprite(L.bowlFront, bowl, centreOf(bowl));
@@ -78,30 +70,46 @@ void Okonomiyaki_Level4::addSprites() {
     tilt.emplace(*L.tilt, n, mechanics::levelHooks(this), mechanics::designScalesOf(*this));
 }
 
+bool Okonomiyaki_Level4::addSauce() {
+    Sprite* sauce = Sprite::create(layout_.sauceLayer);
+    sauceLayer = sauce ? ProgressTimer::create(sauce) : nullptr;
+    if (!sauceLayer) return false;
+    sauceLayer->setType(ProgressTimer::Type::Bar);
+    sauceLayer->setBarChangeRate({1, 0});
+    sauceLayer->setMidpoint({0, 1});
+    sauceLayer->setPercentage(0);
+    sauceLayer->setPosition(centreOf(food));
+    sauceLayer->setTag(0);
+    food->addChild(sauceLayer, layout_.foodZ);
+    return true;
+}
+
+Node* Okonomiyaki_Level4::pourLatch(int) const { return sauceLayer; }
+
+Vec2 Okonomiyaki_Level4::pourHintPoint() const {
+    const Vec2 p = plate->getPosition();
+    return {p.x, p.y + 180 * designScaleMin};
+}
+
 // --- steps --------------------------------------------------------------------------------------
 
 void Okonomiyaki_Level4::ToolEntry() {
     ++stepCounter;
     subStepCounter = 0;
     const ToppingsLayout& L = layout_;
-    switch (stepCounter) {
-        case Sauce:
-            enterTool(bottle, at(L.bottleRest.x, L.bottleRest.y), 0.7f, true, call(&Okonomiyaki_Level4::DelaySound, 5));
-            break;
-        case Topping: {
-            const Vec2 rest = L.tilt->restAt.at(mechanics::designScalesOf(*this));
-            enterTool(bowl, rest, 0.7f, true,
-                      Sequence::create(DelayTime::create(0.7f), call(&Okonomiyaki_Level4::DelaySound, 5)));
-            break;
-        }
-        case Finish: DelayTask(15); break;
-        default: break;
+    if (const int i = currentBottle(); i >= 0) {
+        enterTool(bottles[i], at(L.bottleRest.x, L.bottleRest.y), 0.7f, true, call(&Okonomiyaki_Level4::DelaySound, 5));
+    } else if (stepCounter == L.bottleCount + 1) {
+        const Vec2 rest = L.tilt->restAt.at(mechanics::designScalesOf(*this));
+        enterTool(bowl, rest, 0.7f, true, Sequence::create(DelayTime::create(0.7f), call(&Okonomiyaki_Level4::DelaySound, 5)));
+    } else if (stepCounter == L.bottleCount + 2) {
+        DelayTask(15);
     }
 }
 
 void Okonomiyaki_Level4::HandIndication() {
     LevelScreen::HandIndication();
-    const Vec2 p = stepCounter == Sauce ? layout_.bottleHint : layout_.bowlHint;
+    const Vec2 p = currentBottle() >= 0 ? layout_.bottleHint : layout_.bowlHint;
     ArrowMove(handHints[1], at(p.x, p.y), 210, 2);
 }
 
@@ -110,18 +118,23 @@ std::optional<Vec2> Okonomiyaki_Level4::dropHintPoint() const {
     return Vec2(t.x, t.y + 100 * designScaleMin);
 }
 
-void Okonomiyaki_Level4::DelayTask(int code) {
+std::vector<FiniteTimeAction*> Okonomiyaki_Level4::bottleWayBack() {
     const ToppingsLayout& L = layout_;
+    return {Spawn::create(MoveTo::create(0.75f, at(L.bottleUpright.x, L.bottleUpright.y)), RotateTo::create(0.5f, 0)),
+            call(&Okonomiyaki_Level4::DelayParticle, 1, static_cast<Node*>(plate), centreOf(plate)),
+            MoveTo::create(0.5f, at(L.bottleExit.x, L.bottleExit.y)), call(&LevelScreen::ToolEntry)};
+}
+
+void Okonomiyaki_Level4::DelayTask(int code) {
     switch (code) {
         case 3:
             // Runs inside the bottle's own sequence, which ends here.
-            bottle->stopAllActions();
-            bottle->runAction(Sequence::create(
-                Spawn::create(MoveTo::create(0.75f, at(L.bottleUpright.x, L.bottleUpright.y)), RotateTo::create(0.5f, 0)),
-                call(&Okonomiyaki_Level4::DelayParticle, 1, static_cast<Node*>(plate), centreOf(plate)),
-                MoveTo::create(0.5f, at(L.bottleExit.x, L.bottleExit.y)), call(&LevelScreen::ToolEntry)));
+            if (const int i = currentBottle(); i >= 0) {
+                bottles[i]->stopAllActions();
+                bottles[i]->runAction(Sequence::create(bottleWayBack()));
+            }
             break;
-        case 6: bowl->setTexture(L.tilt->upright); break;
+        case 6: bowl->setTexture(layout_.tilt->upright); break;
         default: LevelScreen::DelayTask(code); break;
     }
 }
@@ -144,67 +157,78 @@ void Okonomiyaki_Level4::DelayParticle(int kind, Node* node, Vec2 point) {
 }
 
 void Okonomiyaki_Level4::SoyaAction() {
-    mechanics::bottleStream(bottle, layout_.streamFrames, layout_.streamAt, 100, 5);
+    const int i = currentBottle();
+    if (i < 0) return;
+    const ToppingsBottle& b = layout_.bottles[size_t(i)];
+    mechanics::bottleStream(bottles[i], b.streamFrames, b.streamAt, 100, layout_.streamShown);
 }
 
 // --- touches ------------------------------------------------------------------------------------
 
-void Okonomiyaki_Level4::logInFood(const char* lead) {
-    const Vec2 p = food->convertToNodeSpace(touchLocation);
+void Okonomiyaki_Level4::logIn(const char* lead, const Node* node) const {
+    const Vec2 p = node->convertToNodeSpace(touchLocation);
     log("%s: X= %f  and  Y=%f", lead, double(p.x), double(p.y));
 }
 
 void Okonomiyaki_Level4::touchBegan() {
-    logInFood("nodeReadyFoodFood");
-    if (touchesArmed(bottle)) {
-        pickBottle();
-    } else if (pickUp(bowl)) {
-        tilt->pick();
+    logIn(layout_.foodLogName, food);
+    for (int i = 0; i < layout_.bottleCount; ++i) {
+        if (touchesArmed(bottles[i])) {
+            pickBottle(i);
+            return;
+        }
     }
+    if (pickUp(bowl)) tilt->pick();
 }
 
-void Okonomiyaki_Level4::pickBottle() {
+void Okonomiyaki_Level4::pickBottle(int i) {
+    Sprite* bottle = bottles[i];
     bottle->stopActionByTag(kEntryMoveTag);
     playEffect("tool_pick_up.mp3");
     toolPicked = 1;
     bottle->runAction(RotateTo::create(0.2f, -100));
-    const Vec2 p = plate->getPosition();
-    ArrowMove(handHints[1], {p.x, p.y + 180 * designScaleMin}, 180, 2);
+    ArrowMove(handHints[1], pourHintPoint(), 180, 2);
 }
 
 void Okonomiyaki_Level4::touchMoved() {
     log("Move: X= %f  and  Y=%f", double(touchLocation.x), double(touchLocation.y));
-    logInFood("nodeReadyFoodFood");
+    logIn(layout_.foodLogName, food);
+    if (layout_.logBottle) logIn("nodeBottle", bottles[0]);
     if (toolPicked != 1) return;
-    if (stepCounter == Sauce) {
-        follow(bottle);
+    if (const int i = currentBottle(); i >= 0) {
+        follow(bottles[i]);
         follow(dragProbe);
-        if (sauceLayer->getTag() == 0 && mechanics::boxesMeet(dragProbe, dropTarget)) pour();
-    } else if (stepCounter == Topping && tilt->move(touchLocation)) {
+        if (pourLatch(i)->getTag() == 0 && mechanics::boxesMeet(dragProbe, dropTarget)) pour(i);
+    } else if (stepCounter == layout_.bottleCount + 1 && tilt->move(touchLocation)) {
         toolPicked = 0;
     }
 }
 
-void Okonomiyaki_Level4::pour() {
-    const ToppingsLayout& L = layout_;
+void Okonomiyaki_Level4::pour(int i) {
     handHints[1]->setVisible(false);
     TouchStatus(false);
-    sauceLayer->setTag(1);
+    pourLatch(i)->setTag(1);
     toolPicked = 0;
     onFeedBackSound();
-    sauceLayer->runAction(Sequence::create(DelayTime::create(1), ProgressFromTo::create(5.5f, 0, 100)));
-    bottle->runAction(Sequence::create(MoveTo::create(1, at(L.pourFrom.x, L.pourFrom.y)),
-                                       call(&Okonomiyaki_Level4::DelaySound, 1),
-                                       JumpTo::create(5, at(L.pourTo.x, L.pourTo.y), 50 * designScaleMin, 6),
-                                       call(&Okonomiyaki_Level4::DelaySound, 99), call(&Okonomiyaki_Level4::DelayTask, 3)));
+    pourOver(i);
     runAction(Sequence::create(DelayTime::create(1), call(&Okonomiyaki_Level4::SoyaAction)));
+}
+
+void Okonomiyaki_Level4::pourOver(int i) {
+    const ToppingsLayout& L = layout_;
+    sauceLayer->runAction(Sequence::create(DelayTime::create(1), ProgressFromTo::create(5.5f, 0, 100)));
+    bottles[i]->runAction(Sequence::create(MoveTo::create(1, at(L.pourFrom.x, L.pourFrom.y)),
+                                           call(&Okonomiyaki_Level4::DelaySound, 1),
+                                           JumpTo::create(5, at(L.pourTo.x, L.pourTo.y), 50 * designScaleMin, 6),
+                                           call(&Okonomiyaki_Level4::DelaySound, 99),
+                                           call(&Okonomiyaki_Level4::DelayTask, 3)));
 }
 
 void Okonomiyaki_Level4::touchEnded() {
     if (toolPicked != 1) return;
-    if (stepCounter == Sauce) {
-        sendHome(bottle, at(layout_.bottleRest.x, layout_.bottleRest.y), nullptr, "tool_back_to_place.mp3");
-        bottle->runAction(RotateTo::create(0.5f, 0));
+    if (const int i = currentBottle(); i >= 0) {
+        sendHome(bottles[i], at(layout_.bottleRest.x, layout_.bottleRest.y), nullptr, "tool_back_to_place.mp3");
+        bottles[i]->runAction(RotateTo::create(0.5f, 0));
     } else if (letGo()) {
         playEffect("tool_back_to_place.mp3");
         tilt->release();

@@ -5,8 +5,9 @@
 // then ribbons and Next, which leads to plating.
 //
 // The class is the toppings screen of both griddle dishes: a derived screen gives its own row
-// name and ToppingsLayout (pictures, places, the tilt row) and keeps creation, the menu, the two
-// steps, the touch handling and the task and sound codes. Engine thread only.
+// name and ToppingsLayout (pictures, places, its bottles, the tilt row) and its sauce (addSauce,
+// pourLatch, pourHintPoint, pourOver), and keeps creation, the menu, the bottle steps and the
+// bowl's, the touch handling and the task and sound codes. Engine thread only.
 #pragma once
 
 #include "courses/level/LevelScreen.h"
@@ -16,21 +17,32 @@
 
 #include <array>
 #include <optional>
+#include <vector>
+
+// A bottle of the toppings screen: its picture and its stream.
+struct ToppingsBottle {
+    const char* picture = "tako_mayo.png";
+    std::array<const char*, 2> streamFrames{"tako_m_ani1.png", "tako_m_ani2.png"};
+    engine::Vec2 streamAt{59, 246};  // in the bottle's units
+};
 
 struct ToppingsLayout {
+    engine::Vec2 targetAt{380, 500};  // the drop target
     const char* plate = "sushi6_plate6.png";
     engine::Vec2 plateAt{380, 300};
     float plateScale = 0.8f;  // × M
     const char* food = "oko4_oko1.png";
     engine::Vec2 foodAt{235, 153};  // in the plate's units
     float foodScale = 1.2f;
+    int foodZ = 3;  // of the food on the plate and of the layers on the food
     const char* sauceLayer = "oko4_oko2.png";  // drawn in from the left by the bottle
     const char* toppingLayer = "oko4_oko3.png";  // faded in by the tilt
-    const char* bottle = "tako_mayo.png";
+    // The bottles, one step each, before the bowl's step.
+    std::array<ToppingsBottle, 2> bottles{};
+    int bottleCount = 1;
     engine::Vec2 bottleStart{1150, 760};
     engine::Vec2 bottleRest{382, 760};
-    std::array<const char*, 2> streamFrames{"tako_m_ani1.png", "tako_m_ani2.png"};
-    engine::Vec2 streamAt{59, 246};  // in the bottle's units
+    float streamShown = 5;  // seconds the stream shows, from 1 s after the drop
     engine::Vec2 pourFrom{365, 450};
     engine::Vec2 pourTo{615, 450};
     engine::Vec2 bottleUpright{384, 760};
@@ -42,6 +54,10 @@ struct ToppingsLayout {
     const mechanics::BowlTiltRow* tilt = nullptr;
     engine::Vec2 bottleHint{382, 930};
     engine::Vec2 bowlHint{382, 890};
+    // The debug line of a touch in the food's units; moves also log the touch in the first
+    // bottle's units when logBottle is set.
+    const char* foodLogName = "nodeReadyFoodFood";
+    bool logBottle = false;
 };
 
 class Okonomiyaki_Level4 : public LevelScreen {
@@ -57,7 +73,8 @@ public:
     engine::Sprite* getFood() const { return food; }
     engine::ProgressTimer* getSauceLayer() const { return sauceLayer; }
     engine::Sprite* getToppingLayer() const { return toppingLayer; }
-    engine::Sprite* getBottle() const { return bottle; }
+    // The bottle of step i + 1.
+    engine::Sprite* getBottle(int i = 0) const { return i >= 0 && i < layout_.bottleCount ? bottles[i] : nullptr; }
     engine::Sprite* getBowl() const { return bowl; }
     engine::Sprite* getBowlContents() const { return bowlContents; }
     engine::Sprite* getDropTarget() const { return dropTarget; }
@@ -79,19 +96,37 @@ protected:
     std::optional<engine::Vec2> dropHintPoint() const override;
     void SoyaAction();
 
-private:
-    void pickBottle();
-    void pour();
-    void logInFood(const char* lead);
+    // What a derived screen gives its own.
+    // The sauce on the food, under the topping layer (here the mayonnaise layer); false when it
+    // cannot be made.
+    virtual bool addSauce();
+    // The pour latch of bottle i: tag 0 until the bottle is dropped, 1 after.
+    virtual engine::Node* pourLatch(int i) const;
+    // Where a bottle's pick points the hint (rotation 180).
+    virtual engine::Vec2 pourHintPoint() const;
+    // Bottle i's pour from its drop: here the hop across the food while the layer is drawn in
+    // (1 s to 6.5 s) and, at 6 s, DelayTask 3.
+    virtual void pourOver(int i);
+    // The bottle's way out of a pour: upright to bottleUpright (0.75 s, turning in 0.5 s), the
+    // burst on the plate, out to bottleExit (0.5 s), the next step.
+    std::vector<engine::FiniteTimeAction*> bottleWayBack();
+    // The bottle of the current step, or -1 at the bowl's step and after.
+    int currentBottle() const { return stepCounter >= 1 && stepCounter <= layout_.bottleCount ? stepCounter - 1 : -1; }
 
     ToppingsLayout layout_;
-    engine::Sprite* dropTarget;
-    engine::Sprite* dragProbe;
     engine::Sprite* plate;
     engine::Sprite* food;
+    engine::Sprite* bottles[2];
+
+private:
+    void pickBottle(int i);
+    void pour(int i);
+    void logIn(const char* lead, const engine::Node* node) const;
+
+    engine::Sprite* dropTarget;
+    engine::Sprite* dragProbe;
     engine::ProgressTimer* sauceLayer;
     engine::Sprite* toppingLayer;
-    engine::Sprite* bottle;
     engine::Sprite* bowl;
     engine::Sprite* bowlContents;
     std::optional<mechanics::BowlTilt> tilt;
