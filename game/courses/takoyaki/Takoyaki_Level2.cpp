@@ -27,6 +27,7 @@ constexpr StepPlace kSteps[8] = {
 };
 
 constexpr Vec2 kEggPlateOut{1138, 700};
+constexpr int kHandBackTag = 7002;  // action tag of HandIndication's hand-back
 constexpr Vec2 kChopsticksOnTheWay{430, 625};
 
 }  // namespace
@@ -175,6 +176,7 @@ void Takoyaki_Level2::addSprites() {
         // A tool taken while it still slides in (the flour, right after the story board) stays
         // where the finger took it.
         if (Sprite* t = getTool(stepCounter)) t->stopActionByTag(kEntryMoveTag);
+        stopActionByTag(kHandBackTag);
         ToolTapCommon();
     };
 }
@@ -201,7 +203,11 @@ void Takoyaki_Level2::ToolEntry() {
 }
 
 void Takoyaki_Level2::HandIndication() {
-    LevelScreen::HandIndication();
+    // The frame's hand-back (touch on after 0.3 s), tagged: a pick before it comes (the flour,
+    // taken as it arrives with touch already on) cancels it, so touch stays off while the
+    // step's actions run.
+    if (Action* back = runAction(Sequence::create(DelayTime::create(0.3f), call(&LevelScreen::TouchStatus, true))))
+        back->setTag(kHandBackTag);
     if (mix) subStepCounter = mix->eggsCracked();
     if (stepCounter < 1 || stepCounter > 7) return;
     ArrowMove(handHints[1], getHintPoint(stepCounter), 210, 2);

@@ -1,0 +1,211 @@
+// The takoyaki batter screen: its shortest route from the story board through the six ingredients
+// (the eggs taken 2, then 1) and the stir to Next (which asks for the machine screen), with the
+// time from each drop to the next tool's entry, each step's hint and the bowl's layers; a tool
+// lifted at once goes back with its sound and touch returns 0.8 s later (0.3 s for an egg); the
+// flour's hint does not switch touch on under the exit pop-up.
+#include "level_fixture.h"
+
+#include "courses/takoyaki/Takoyaki_Level2.h"
+
+#include <engine/texture.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace level_test;
+using engine::Vec2;
+using S = Takoyaki_Level2;
+
+constexpr Vec2 kNext{700, 880};
+constexpr Vec2 kOverBowl{384, 520};
+
+class TakoyakiBatterTest : public LevelTest {
+protected:
+    S* open() {
+        ScreenManager::onTakoyaki_Level2();
+        stepUntil([] { return runningScreen<S>() != nullptr; }, 1);
+        return runningScreen<S>();
+    }
+    // Steps until the step's tool is home, armed, and touch is on; the time, or -1.
+    double armed(S* s, int step, double seconds = 12) {
+        engine::Sprite* tool = s->getTool(step);
+        return stepUntil([&] {
+            return s->getStepCounter() == step && tool->getTag() == 10 && tool->getPosition() == s->getHome(step) &&
+                   s->isTouchOn();
+        }, seconds);
+    }
+    Vec2 plateEggAt(S* s, int i) {
+        return s->getTool(S::Eggs)->convertToWorldSpace(s->getPlateEgg(i)->getPosition());
+    }
+    // Down on `from`, one move to `to`; the finger stays down until up(). The time of the move.
+    double carry(Vec2 from, Vec2 to) {
+        h().down(from.x, from.y);
+        h().step();
+        h().move(to.x, to.y);
+        return h().time();
+    }
+    void up(Vec2 at) {
+        h().up(at.x, at.y);
+        h().step();
+    }
+    bool hintAt(S* s, int step) {
+        engine::Sprite* hint = s->getHandHint(1);
+        const Vec2 p = hint->getPosition(), want = s->getHintPoint(step);
+        return hint->isVisible() && hint->getRotation() == 210 && std::abs(p.x - want.x) < 0.5f &&
+               std::abs(p.y - want.y) <= 10.5f;  // it bobs 10 up and down
+    }
+    int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
+    bool showsPicture(engine::Sprite* s, const char* file) {
+        return s->getTexture() == h().director().getTextureCache().addImage(file);
+    }
+};
+
+TEST_F(TakoyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheMachine) {
+    S* s = open();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(popupsOn(s), 1);  // the story board, card 1
+    EXPECT_EQ(LevelNumber, 1);
+    EXPECT_FALSE(AdManage);
+    EXPECT_FALSE(s->isTouchOn());
+
+    // Seconds from the drop to the next tool's entry; the eggs are two drops.
+    const struct {
+        int step;
+        double next;
+    } steps[] = {{S::Flour, 7.9}, {S::Eggs, 2.4}, {S::Water, 7.6}, {S::Dashi, 8.1}, {S::Salt, 5.1}, {S::Soy, 7.05}};
+    for (const auto& p : steps) {
+        SCOPED_TRACE(p.step);
+        ASSERT_GT(armed(s, p.step), 0);
+        EXPECT_TRUE(hintAt(s, p.step));
+        double dropped = 0;
+        if (p.step == S::Eggs) {
+            // Egg 2 first: its yolk settles 2.4 s after the drop and touch is back 0.3 s later.
+            dropped = carry(plateEggAt(s, 2), kOverBowl);
+            EXPECT_FALSE(s->getPlateEgg(2)->isVisible());
+            EXPECT_EQ(s->getPlateEgg(2)->getTag(), 10);
+            EXPECT_FALSE(s->isTouchOn());
+            up(kOverBowl);
+            const double again = stepUntil([&] { return s->isTouchOn(); }, 4);
+            EXPECT_NEAR(again - dropped, 2.4 + 0.3, kFrame * 2);
+            EXPECT_TRUE(s->getBowlEgg(2)->isVisible());
+            EXPECT_FALSE(s->getBowlEgg(1)->isVisible());
+            EXPECT_EQ(s->getSubStepCounter(), 1);
+            EXPECT_TRUE(hintAt(s, S::Eggs));
+            dropped = carry(plateEggAt(s, 1), kOverBowl);
+            EXPECT_FALSE(s->getPlateEgg(1)->isVisible());
+        } else {
+            dropped = carry(s->getHome(p.step), kOverBowl);
+            EXPECT_EQ(s->getTool(p.step)->getTag(), 9);
+        }
+        EXPECT_EQ(s->getToolPicked(), 0);
+        EXPECT_FALSE(s->isTouchOn());
+        up(kOverBowl);
+        if (p.step == S::Flour) {
+            // Taken as it arrived, with touch on from the story board: the arrival's hint
+            // gives no touch back during the pour.
+            h().stepSeconds(0.5);
+            EXPECT_FALSE(s->isTouchOn());
+        }
+        const double next = stepUntil([&] { return s->getStepCounter() == p.step + 1; }, 9);
+        EXPECT_NEAR(next - dropped, p.next, kFrame * 2);
+        if (engine::Sprite* layer = s->getLayer(p.step)) {
+            EXPECT_EQ(layer->getOpacity(), 255);
+            EXPECT_FLOAT_EQ(layer->getScaleY(), 1);
+        }
+        if (p.step != S::Eggs) {
+            EXPECT_GT(s->getTool(p.step)->getPositionX(), 768);  // out to the right
+        }
+    }
+    EXPECT_EQ(s->getEggsCracked(), 2);
+    EXPECT_EQ(sounds("whoo_came.mp3"), 7);  // every entry
+
+    // The stir: the first pick moves the target up to the bowl; the chopsticks stirred to and
+    // fro one move a frame until the batter is ready.
+    ASSERT_GT(armed(s, S::Chopsticks), 0);
+    EXPECT_EQ(s->getDropTarget()->getPosition(), Vec2(384, 525));
+    EXPECT_TRUE(hintAt(s, S::Chopsticks));
+    const Vec2 home = s->getHome(S::Chopsticks);
+    h().down(home.x, home.y);
+    EXPECT_EQ(s->getToolPicked(), 1);
+    EXPECT_EQ(s->getDropTarget()->getPosition(), Vec2(384, 375));
+    EXPECT_EQ(s->getHandHint(1)->getPositionX(), 384);  // over the target where it stood
+    h().step();
+    const double start = h().time();
+    for (int i = 0; s->getStirStage() < 4 && h().time() < start + 12; ++i) {
+        h().move(i % 2 ? 350.f : 450.f, 450);
+        h().step();
+    }
+    EXPECT_EQ(s->getStirStage(), 4);
+    EXPECT_NEAR(h().time() - start, 9, kFrame * 2);  // the fourth period, 3 s apart from the first move
+    EXPECT_EQ(s->getBatter()->getOpacity(), 255);
+    EXPECT_TRUE(showsPicture(s->getBatter(), "tako_bowl_ani4.png"));
+    EXPECT_EQ(s->getLayer(S::Flour)->getOpacity(), 0);
+    EXPECT_EQ(s->getBowlEgg(1)->getOpacity(), 0);
+    EXPECT_EQ(s->getTool(S::Chopsticks)->getTag(), 9);
+    EXPECT_FALSE(s->isTouchOn());
+    up({450, 450});
+    ASSERT_GT(stepUntil([&] { return s->getNextButton()->isVisible() && s->isTouchOn(); }, 2), 0);
+    EXPECT_GT(s->getTool(S::Chopsticks)->getPositionX(), 768);
+
+    testing::internal::CaptureStderr();
+    tapAt(kNext);
+    EXPECT_FALSE(s->isTouchOn());
+    EXPECT_FALSE(s->getNextButton()->isEnabled());
+    h().stepSeconds(1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Takoyaki_Level3 is not in this build yet"), std::string::npos) << log;
+}
+
+// A tool touched and lifted without a move goes back (0.5 s) and touch returns 0.3 s after it
+// is home; a plate egg shows again at once and touch returns after the hint's 0.3 s.
+TEST_F(TakoyakiBatterTest, ALiftWithoutAMoveReturnsTheToolAndTouchComesBackLater) {
+    S* s = open();
+    ASSERT_NE(s, nullptr);
+    ASSERT_GT(armed(s, S::Flour, 8), 0);
+    h().stepSeconds(0.4);  // past the hand-back of the pack's arrival
+    const Vec2 home = s->getHome(S::Flour);
+    h().down(home.x, home.y);
+    h().step();
+    EXPECT_TRUE(showsPicture(s->getTool(S::Flour), "tem3_flour3.png"));
+    up(home);
+    const double lifted = h().time() - kFrame;
+    EXPECT_EQ(sounds("tool_back_to_place.mp3"), 1);
+    EXPECT_FALSE(s->isTouchOn());
+    EXPECT_NEAR(stepUntil([&] { return s->isTouchOn(); }, 2) - lifted, 0.8, kFrame * 2);
+    EXPECT_EQ(s->getTool(S::Flour)->getPosition(), home);
+    EXPECT_EQ(s->getTool(S::Flour)->getTag(), 10);
+    EXPECT_TRUE(showsPicture(s->getTool(S::Flour), "tem3_flour1.png"));
+
+    carry(home, kOverBowl);
+    up(kOverBowl);
+    ASSERT_GT(armed(s, S::Eggs), 0);
+    const Vec2 egg = plateEggAt(s, 1);
+    h().down(egg.x, egg.y);
+    h().step();
+    EXPECT_FALSE(s->getPlateEgg(1)->isVisible());
+    up(egg);
+    EXPECT_TRUE(s->getPlateEgg(1)->isVisible());
+    EXPECT_EQ(s->getDragEgg()->getPosition(), Vec2(3830, 4870));
+    EXPECT_EQ(sounds("tool_back_to_place.mp3"), 2);
+    const double eggLifted = h().time() - kFrame;
+    EXPECT_NEAR(stepUntil([&] { return s->isTouchOn(); }, 1) - eggLifted, 0.3, kFrame * 2);
+    EXPECT_EQ(s->getEggsCracked(), 0);
+    EXPECT_NE(s->getPlateEgg(1)->getTag(), 10);
+}
+
+// The flour pack slides in with touch already on; the back key's exit pop-up holds the touch
+// that its hint would give back.
+TEST_F(TakoyakiBatterTest, TheFloursHintDoesNotSwitchTouchOnUnderTheExitPopup) {
+    S* s = open();
+    ASSERT_NE(s, nullptr);
+    ASSERT_GT(stepUntil([&] { return s->getStepCounter() == 1 && s->isTouchOn(); }, 8), 0);
+    h().keyBack();  // during the pack's entry
+    h().step();
+    EXPECT_EQ(popupsOn(s), 1);
+    h().stepSeconds(1.5);  // past the arrival and the hint's 0.3 s
+    EXPECT_EQ(s->getTool(S::Flour)->getPosition(), s->getHome(S::Flour));
+    EXPECT_FALSE(s->isTouchOn());
+}
+
+}  // namespace
