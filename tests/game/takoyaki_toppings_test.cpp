@@ -1,0 +1,128 @@
+// The takoyaki toppings screen: its shortest route from the story board through the sauce, the
+// mayonnaise and the parsley to Next and the plating screen with FoodIndex 4; each bottle's one
+// drop pours over the seven balls, mark i fading in from 1 + 1.5·i s to 0.5 s later and the next
+// step 11.75 s after the drop; each bottle pours once; a bottle let go early comes back upright
+// with no mark changed.
+#include "level_fixture.h"
+
+#include "courses/takoyaki/Takoyaki_Level4.h"
+#include "decoration/Decoration.h"
+#include "shell/GameState.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace level_test;
+using engine::Vec2;
+using S = Takoyaki_Level4;
+
+constexpr Vec2 kBottleRest{382, 760};
+constexpr Vec2 kBowlRest{384, 705};
+constexpr Vec2 kOverBalls{370, 440};
+constexpr Vec2 kNext{700, 880};
+
+class TakoyakiToppingsTest : public LevelTest {
+protected:
+    S* open() {
+        ScreenManager::onTakoyaki_Level4();
+        stepUntil([] { return runningScreen<S>() != nullptr; }, 1);
+        return runningScreen<S>();
+    }
+    double armed(S* s, engine::Node* tool, double seconds = 14) {
+        const Vec2 rest = tool == s->getBowl() ? kBowlRest : kBottleRest;
+        return stepUntil([&] { return tool->getTag() == 10 && s->isTouchOn() && tool->getPosition() == rest; },
+                         seconds);
+    }
+    int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
+    // Finger down on the tool's rest place, one move over the balls: the time of the move.
+    double dragOver(Vec2 from) {
+        h().down(from.x, from.y);
+        h().step();
+        h().move(kOverBalls.x, kOverBalls.y);
+        return h().time();
+    }
+};
+
+TEST_F(TakoyakiToppingsTest, ShortestRouteSauceMayonnaiseParsleyNextToPlating) {
+    FoodIndex = 4;
+    S* s = open();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(popupsOn(s), 1);
+    EXPECT_EQ(LevelNumber, 3);
+    EXPECT_FALSE(AdManage);
+
+    for (int set = 0; set < 2; ++set) {
+        SCOPED_TRACE(set);
+        engine::Sprite* bottle = s->getBottle(set);
+        ASSERT_GT(armed(s, bottle), 0);
+        EXPECT_EQ(s->getStepCounter(), set + 1);
+        if (set == 1) {
+            // Let go before the balls: back upright, nothing poured.
+            h().down(kBottleRest.x, kBottleRest.y);
+            h().stepSeconds(0.3);
+            h().move(600, 700);
+            h().up(600, 700);
+            ASSERT_GT(armed(s, bottle, 2), 0);
+            EXPECT_FLOAT_EQ(bottle->getRotation(), 0);
+            EXPECT_EQ(s->getMark(1, 0)->getTag(), 0);
+            EXPECT_EQ(s->getMark(1, 0)->getOpacity(), 0);
+        }
+        h().down(kBottleRest.x, kBottleRest.y);
+        h().step();
+        // The hint points left of the first ball.
+        const Vec2 hint = s->getHandHint(1)->getPosition();
+        EXPECT_NEAR(hint.x, 377 - 160, 0.5f);
+        EXPECT_NEAR(hint.y, 422, 10.5f);
+        EXPECT_FLOAT_EQ(s->getHandHint(1)->getRotation(), 180);
+        h().move(kOverBalls.x, kOverBalls.y);
+        const double dropped = h().time();
+        EXPECT_EQ(s->getMark(set, 0)->getTag(), 1);
+        EXPECT_FALSE(s->isTouchOn());
+        EXPECT_EQ(s->getToolPicked(), 0);
+        h().move(kOverBalls.x + 5, kOverBalls.y);  // the finger stays down: nothing more
+        h().step();
+        h().up(kOverBalls.x + 5, kOverBalls.y);
+
+        // Mark i: still clear just before 1 + 1.5·i s, full 0.5 s later, as the bottle hops
+        // above ball i.
+        for (int i = 0; i < S::kBalls; ++i) {
+            SCOPED_TRACE(i);
+            const double fade = 1 + 1.5 * i;
+            stepTo(dropped + fade - kFrame);
+            EXPECT_EQ(s->getMark(set, i)->getOpacity(), 0);
+            stepTo(dropped + fade + 0.25);  // mid-hop
+            const Vec2 ball = s->getBallPoint(i);
+            EXPECT_NEAR(bottle->getPositionX(), ball.x, 0.01f);
+            EXPECT_GT(bottle->getPositionY(), ball.y + (i < 4 ? 70 : 80));
+            EXPECT_FLOAT_EQ(bottle->getRotation(), -100);  // tilted all the way
+            stepTo(dropped + fade + 0.5 + kFrame);
+            EXPECT_EQ(s->getMark(set, i)->getOpacity(), 255);
+            EXPECT_TRUE(s->getMark(1 - set, i)->getOpacity() == (set == 0 ? 0 : 255));
+        }
+        const double next = stepUntil([&] { return s->getStepCounter() == set + 2; }, 2);
+        EXPECT_NEAR(next - dropped, 11.75, kFrame * 2);
+        EXPECT_EQ(bottle->getPosition(), Vec2(1152, 760));
+        EXPECT_EQ(sounds("pouring_juice.mp3"), set + 1);  // one pour per bottle
+        EXPECT_EQ(s->getMark(set, 0)->getTag(), 1);
+    }
+    EXPECT_TRUE(s->getMark(0, 1)->isFlippedX());
+    EXPECT_FALSE(s->getMark(1, 2)->isFlippedX());
+
+    // The parsley by the bowl tilt.
+    ASSERT_GT(armed(s, s->getBowl()), 0);
+    dragOver(kBowlRest);
+    EXPECT_EQ(s->getBowl()->getTag(), 9);
+    EXPECT_FALSE(s->isTouchOn());
+    h().up(kOverBalls.x, kOverBalls.y);
+
+    ASSERT_GT(stepUntil([&] { return s->getNextButton()->isVisible() && s->isTouchOn(); }, 10), 0);
+    EXPECT_EQ(s->getStepCounter(), 4);
+    EXPECT_EQ(s->getToppingLayer()->getOpacity(), 255);
+    EXPECT_EQ(sounds("pouring_juice.mp3"), 2);
+    tapAt(kNext);
+    ASSERT_GT(stepUntil([] { return runningScreen<Decoration>() != nullptr; }, 2), 0);
+    EXPECT_EQ(FoodIndex, 4);
+}
+
+}  // namespace
