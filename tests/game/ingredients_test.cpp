@@ -45,6 +45,9 @@ protected:
         testing::internal::CaptureStderr();
         tapAt(kNext);
         EXPECT_FALSE(screen->isTouchOn());
+        if (screen->row().nextDisables) {
+            EXPECT_FALSE(screen->getNextButton()->isEnabled());
+        }
         tapAt(kNext);  // ignored: touch and menu are off during the button's pulse
         h().stepSeconds(1.5);
         const std::string log = testing::internal::GetCapturedStderr();
@@ -158,8 +161,7 @@ TEST_F(IngredientsTest, TakoyakiGivesTouchBackEarlyButNextOnlyAtTheReveal) {
     EXPECT_TRUE(screen->isTouchOn());
     EXPECT_EQ(countOf(soundsSince(0), std::string("particle.mp3")), 2);
 
-    leavesOnceByNext(screen, "Takoyaki_Level2");
-    EXPECT_FALSE(screen->getNextButton()->isEnabled());  // this screen disables Next as it leaves
+    leavesOnceByNext(screen, "Takoyaki_Level2");  // Next disabled as it leaves
 }
 
 TEST_F(IngredientsTest, TakoyakiHoldsTouchUnderAnEarlyPopupAndOnlyTheFirstCloseReplaysTheReveal) {
