@@ -62,6 +62,7 @@ protected:
 };
 
 TEST_F(TakoyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheMachine) {
+    const double entry = h().time();
     S* s = open();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(popupsOn(s), 1);  // the story board, card 1
@@ -69,83 +70,103 @@ TEST_F(TakoyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheMachine
     EXPECT_FALSE(AdManage);
     EXPECT_FALSE(s->isTouchOn());
 
-    // Seconds from the drop to the next tool's entry; the eggs are two drops.
+    // The route as the executable's script plays it, from the screen's entry: each tool (or
+    // plate egg) taken where it rests at `at`, moved over the bowl 0.02 s later, let go at 0.1 s;
+    // `next`: seconds from the drop to the next tool's entry (after the first egg: to its hint).
     const struct {
         int step;
+        double at;
+        int egg;
         double next;
-    } steps[] = {{S::Flour, 7.9}, {S::Eggs, 2.4}, {S::Water, 7.6}, {S::Dashi, 8.1}, {S::Salt, 5.1}, {S::Soy, 7.05}};
-    for (const auto& p : steps) {
-        SCOPED_TRACE(p.step);
-        ASSERT_GT(armed(s, p.step), 0);
-        EXPECT_TRUE(hintAt(s, p.step));
-        double dropped = 0;
-        if (p.step == S::Eggs) {
-            // Egg 2 first: its yolk settles 2.4 s after the drop and touch is back 0.3 s later.
-            dropped = carry(plateEggAt(s, 2), kOverBowl);
-            EXPECT_FALSE(s->getPlateEgg(2)->isVisible());
-            EXPECT_EQ(s->getPlateEgg(2)->getTag(), 10);
-            EXPECT_FALSE(s->isTouchOn());
-            up(kOverBowl);
-            const double again = stepUntil([&] { return s->isTouchOn(); }, 4);
-            EXPECT_NEAR(again - dropped, 2.4 + 0.3, kFrame * 2);
-            EXPECT_TRUE(s->getBowlEgg(2)->isVisible());
-            EXPECT_FALSE(s->getBowlEgg(1)->isVisible());
-            EXPECT_EQ(s->getSubStepCounter(), 1);
-            EXPECT_TRUE(hintAt(s, S::Eggs));
-            dropped = carry(plateEggAt(s, 1), kOverBowl);
-            EXPECT_FALSE(s->getPlateEgg(1)->isVisible());
+    } route[] = {{S::Flour, 6.0, 0, 7.9}, {S::Eggs, 15.2, 2, 2.4}, {S::Eggs, 18.2, 1, 2.4},  {S::Water, 22.6, 0, 7.6},
+                 {S::Dashi, 31.5, 0, 8.1}, {S::Salt, 40.9, 0, 5.1},  {S::Soy, 47.3, 0, 7.05}};
+    for (const auto& r : route) {
+        SCOPED_TRACE(r.at);
+        stepTo(entry + r.at);
+        engine::Sprite* tool = s->getTool(r.step);
+        ASSERT_EQ(s->getStepCounter(), r.step);
+        ASSERT_TRUE(s->isTouchOn());
+        EXPECT_EQ(tool->getTag(), 10);
+        EXPECT_EQ(tool->getPosition(), s->getHome(r.step));
+        EXPECT_TRUE(hintAt(s, r.step));
+        const Vec2 from = r.egg ? plateEggAt(s, r.egg) : s->getHome(r.step);
+        h().down(from.x, from.y);
+        stepTo(entry + r.at + 0.02);
+        h().move(kOverBowl.x, kOverBowl.y);
+        const double dropped = h().time();
+        h().step();
+        if (r.egg) {
+            EXPECT_FALSE(s->getPlateEgg(r.egg)->isVisible());
+            EXPECT_EQ(s->getPlateEgg(r.egg)->getTag(), 10);
         } else {
-            dropped = carry(s->getHome(p.step), kOverBowl);
-            EXPECT_EQ(s->getTool(p.step)->getTag(), 9);
+            EXPECT_EQ(tool->getTag(), 9);
         }
         EXPECT_EQ(s->getToolPicked(), 0);
         EXPECT_FALSE(s->isTouchOn());
+        stepTo(entry + r.at + 0.1);
         up(kOverBowl);
-        if (p.step == S::Flour) {
+        if (r.step == S::Flour) {
             // Taken as it arrived, with touch on from the story board: the arrival's hint
             // gives no touch back during the pour.
             h().stepSeconds(0.5);
             EXPECT_FALSE(s->isTouchOn());
         }
-        const double next = stepUntil([&] { return s->getStepCounter() == p.step + 1; }, 9);
-        EXPECT_NEAR(next - dropped, p.next, kFrame * 2);
-        if (engine::Sprite* layer = s->getLayer(p.step)) {
+        if (r.egg == 2) {
+            // Egg 2 first: its yolk settles 2.4 s after the drop and touch is back 0.3 s later.
+            const double again = stepUntil([&] { return s->isTouchOn(); }, 4);
+            EXPECT_NEAR(again - dropped, r.next + 0.3, kFrame * 2);
+            EXPECT_TRUE(s->getBowlEgg(2)->isVisible());
+            EXPECT_FALSE(s->getBowlEgg(1)->isVisible());
+            EXPECT_EQ(s->getSubStepCounter(), 1);
+            continue;
+        }
+        const double next = stepUntil([&] { return s->getStepCounter() == r.step + 1; }, 9);
+        EXPECT_NEAR(next - dropped, r.next, kFrame * 2);
+        if (engine::Sprite* layer = s->getLayer(r.step)) {
             EXPECT_EQ(layer->getOpacity(), 255);
             EXPECT_FLOAT_EQ(layer->getScaleY(), 1);
         }
-        if (p.step != S::Eggs) {
-            EXPECT_GT(s->getTool(p.step)->getPositionX(), 768);  // out to the right
+        if (r.step != S::Eggs) {
+            EXPECT_GT(tool->getPositionX(), 768);  // out to the right
         }
     }
     EXPECT_EQ(s->getEggsCracked(), 2);
     EXPECT_EQ(sounds("whoo_came.mp3"), 7);  // every entry
 
-    // The stir: the first pick moves the target up to the bowl; the chopsticks stirred to and
-    // fro one move a frame until the batter is ready.
-    ASSERT_GT(armed(s, S::Chopsticks), 0);
+    // The stir: the first pick moves the target up to the bowl; the chopsticks are drawn down
+    // inside the stirring box, a move a frame, until the batter is ready 9 s in.
+    stepTo(entry + 56.9);
+    ASSERT_EQ(s->getStepCounter(), S::Chopsticks);
+    ASSERT_TRUE(s->isTouchOn());
     EXPECT_EQ(s->getDropTarget()->getPosition(), Vec2(384, 525));
     EXPECT_TRUE(hintAt(s, S::Chopsticks));
     const Vec2 home = s->getHome(S::Chopsticks);
+    EXPECT_EQ(s->getTool(S::Chopsticks)->getPosition(), home);
     h().down(home.x, home.y);
     EXPECT_EQ(s->getToolPicked(), 1);
     EXPECT_EQ(s->getDropTarget()->getPosition(), Vec2(384, 375));
     EXPECT_EQ(s->getHandHint(1)->getPositionX(), 384);  // over the target where it stood
-    h().step();
-    const double start = h().time();
-    for (int i = 0; s->getStirStage() < 4 && h().time() < start + 12; ++i) {
-        h().move(i % 2 ? 350.f : 450.f, 450);
+    // The rest of a 9.3-s drag to (430, 450), as the harness's and the script's drag play it.
+    const Vec2 to{430, 450};
+    const int frames = int(9.3 * 60 + 0.5);
+    for (int i = 1; i <= frames; ++i) {
         h().step();
+        const Vec2 p = home + (to - home) * (float(i) / float(frames));
+        h().move(p.x, p.y);
     }
+    h().step();
+    h().up(to.x, to.y);
+    h().step();
     EXPECT_EQ(s->getStirStage(), 4);
-    EXPECT_NEAR(h().time() - start, 9, kFrame * 2);  // the fourth period, 3 s apart from the first move
     EXPECT_EQ(s->getBatter()->getOpacity(), 255);
     EXPECT_TRUE(showsPicture(s->getBatter(), "tako_bowl_ani4.png"));
     EXPECT_EQ(s->getLayer(S::Flour)->getOpacity(), 0);
     EXPECT_EQ(s->getBowlEgg(1)->getOpacity(), 0);
     EXPECT_EQ(s->getTool(S::Chopsticks)->getTag(), 9);
-    EXPECT_FALSE(s->isTouchOn());
-    up({450, 450});
-    ASSERT_GT(stepUntil([&] { return s->getNextButton()->isVisible() && s->isTouchOn(); }, 2), 0);
+    EXPECT_FALSE(s->isTouchOn());  // touch comes back 1.2 s after the finish
+    stepTo(entry + 67.5);
+    EXPECT_TRUE(s->getNextButton()->isVisible());
+    ASSERT_TRUE(s->isTouchOn());
     EXPECT_GT(s->getTool(S::Chopsticks)->getPositionX(), 768);
 
     testing::internal::CaptureStderr();

@@ -46,46 +46,43 @@ protected:
 
 TEST_F(TakoyakiToppingsTest, ShortestRouteSauceMayonnaiseParsleyNextToPlating) {
     FoodIndex = 4;
+    const double entry = h().time();
     S* s = open();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(popupsOn(s), 1);
     EXPECT_EQ(LevelNumber, 3);
     EXPECT_FALSE(AdManage);
 
+    // The route as the executable's script plays it, from the screen's entry: each tool taken at
+    // its rest place at `at`, moved over the balls 0.02 s later, let go at 0.1 s.
+    const double at[3] = {6.3, 19.4, 33.2};
     for (int set = 0; set < 2; ++set) {
         SCOPED_TRACE(set);
         engine::Sprite* bottle = s->getBottle(set);
-        ASSERT_GT(armed(s, bottle), 0);
-        EXPECT_EQ(s->getStepCounter(), set + 1);
-        if (set == 1) {
-            // Let go before the balls: back upright, nothing poured.
-            h().down(kBottleRest.x, kBottleRest.y);
-            h().stepSeconds(0.3);
-            h().move(600, 700);
-            h().up(600, 700);
-            ASSERT_GT(armed(s, bottle, 2), 0);
-            EXPECT_FLOAT_EQ(bottle->getRotation(), 0);
-            EXPECT_EQ(s->getMark(1, 0)->getTag(), 0);
-            EXPECT_EQ(s->getMark(1, 0)->getOpacity(), 0);
-        }
+        stepTo(entry + at[set]);
+        ASSERT_EQ(s->getStepCounter(), set + 1);
+        ASSERT_TRUE(s->isTouchOn());
+        EXPECT_EQ(bottle->getTag(), 10);
+        EXPECT_EQ(bottle->getPosition(), kBottleRest);
         h().down(kBottleRest.x, kBottleRest.y);
-        h().step();
         // The hint points left of the first ball.
         const Vec2 hint = s->getHandHint(1)->getPosition();
         EXPECT_NEAR(hint.x, 377 - 160, 0.5f);
         EXPECT_NEAR(hint.y, 422, 10.5f);
         EXPECT_FLOAT_EQ(s->getHandHint(1)->getRotation(), 180);
+        stepTo(entry + at[set] + 0.02);
         h().move(kOverBalls.x, kOverBalls.y);
         const double dropped = h().time();
         EXPECT_EQ(s->getMark(set, 0)->getTag(), 1);
         EXPECT_FALSE(s->isTouchOn());
         EXPECT_EQ(s->getToolPicked(), 0);
-        h().move(kOverBalls.x + 5, kOverBalls.y);  // the finger stays down: nothing more
         h().step();
+        h().move(kOverBalls.x + 5, kOverBalls.y);  // the finger stays down: nothing more
+        stepTo(entry + at[set] + 0.1);
         h().up(kOverBalls.x + 5, kOverBalls.y);
 
-        // Mark i: still clear just before 1 + 1.5·i s, full 0.5 s later, as the bottle hops
-        // above ball i.
+        // Mark i: still clear just before 1 + 1.5·i s, full 0.5 s later; meanwhile the bottle
+        // hops above ball i, tilted.
         for (int i = 0; i < S::kBalls; ++i) {
             SCOPED_TRACE(i);
             const double fade = 1 + 1.5 * i;
@@ -95,10 +92,10 @@ TEST_F(TakoyakiToppingsTest, ShortestRouteSauceMayonnaiseParsleyNextToPlating) {
             const Vec2 ball = s->getBallPoint(i);
             EXPECT_NEAR(bottle->getPositionX(), ball.x, 0.01f);
             EXPECT_GT(bottle->getPositionY(), ball.y + (i < 4 ? 70 : 80));
-            EXPECT_FLOAT_EQ(bottle->getRotation(), -100);  // tilted all the way
+            EXPECT_FLOAT_EQ(bottle->getRotation(), -100);
             stepTo(dropped + fade + 0.5 + kFrame);
             EXPECT_EQ(s->getMark(set, i)->getOpacity(), 255);
-            EXPECT_TRUE(s->getMark(1 - set, i)->getOpacity() == (set == 0 ? 0 : 255));
+            EXPECT_EQ(s->getMark(1 - set, i)->getOpacity(), set == 0 ? 0 : 255);
         }
         const double next = stepUntil([&] { return s->getStepCounter() == set + 2; }, 2);
         EXPECT_NEAR(next - dropped, 11.75, kFrame * 2);
@@ -110,19 +107,57 @@ TEST_F(TakoyakiToppingsTest, ShortestRouteSauceMayonnaiseParsleyNextToPlating) {
     EXPECT_FALSE(s->getMark(1, 2)->isFlippedX());
 
     // The parsley by the bowl tilt.
-    ASSERT_GT(armed(s, s->getBowl()), 0);
-    dragOver(kBowlRest);
+    stepTo(entry + at[2]);
+    ASSERT_EQ(s->getStepCounter(), 3);
+    ASSERT_TRUE(s->isTouchOn());
+    EXPECT_EQ(s->getBowl()->getPosition(), kBowlRest);
+    h().down(kBowlRest.x, kBowlRest.y);
+    stepTo(entry + at[2] + 0.02);
+    h().move(kOverBalls.x, kOverBalls.y);
     EXPECT_EQ(s->getBowl()->getTag(), 9);
     EXPECT_FALSE(s->isTouchOn());
+    stepTo(entry + at[2] + 0.1);
     h().up(kOverBalls.x, kOverBalls.y);
 
-    ASSERT_GT(stepUntil([&] { return s->getNextButton()->isVisible() && s->isTouchOn(); }, 10), 0);
+    stepTo(entry + 41.2);
+    EXPECT_TRUE(s->getNextButton()->isVisible());
+    ASSERT_TRUE(s->isTouchOn());
     EXPECT_EQ(s->getStepCounter(), 4);
     EXPECT_EQ(s->getToppingLayer()->getOpacity(), 255);
     EXPECT_EQ(sounds("pouring_juice.mp3"), 2);
     tapAt(kNext);
     ASSERT_GT(stepUntil([] { return runningScreen<Decoration>() != nullptr; }, 2), 0);
     EXPECT_EQ(FoodIndex, 4);
+}
+
+// The mayonnaise bottle let go before the balls comes back upright with none of its marks shown;
+// the next drop pours.
+TEST_F(TakoyakiToppingsTest, TheSecondBottleLetGoEarlyComesBackAndPoursLater) {
+    S* s = open();
+    ASSERT_NE(s, nullptr);
+    ASSERT_GT(armed(s, s->getBottle(0)), 0);
+    dragOver(kBottleRest);
+    h().up(kOverBalls.x, kOverBalls.y);
+    engine::Sprite* bottle = s->getBottle(1);
+    ASSERT_GT(armed(s, bottle), 0);
+    h().down(kBottleRest.x, kBottleRest.y);
+    h().stepSeconds(0.3);
+    EXPECT_FLOAT_EQ(bottle->getRotation(), -100);
+    h().move(600, 700);
+    h().up(600, 700);
+    EXPECT_EQ(sounds("tool_back_to_place.mp3"), 1);
+    EXPECT_FALSE(s->isTouchOn());
+    ASSERT_GT(armed(s, bottle, 2), 0);
+    EXPECT_FLOAT_EQ(bottle->getRotation(), 0);
+    EXPECT_EQ(s->getMark(1, 0)->getTag(), 0);
+    h().stepSeconds(2);
+    for (int i = 0; i < S::kBalls; ++i) EXPECT_EQ(s->getMark(1, i)->getOpacity(), 0);
+
+    dragOver(kBottleRest);
+    EXPECT_EQ(s->getMark(1, 0)->getTag(), 1);
+    h().up(kOverBalls.x, kOverBalls.y);
+    ASSERT_GT(stepUntil([&] { return s->getStepCounter() == 3; }, 13), 0);
+    EXPECT_EQ(sounds("pouring_juice.mp3"), 2);
 }
 
 }  // namespace
