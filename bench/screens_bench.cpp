@@ -26,7 +26,10 @@
 #include "courses/tempura/Tempura_Level3_1.h"
 #include "courses/tempura/Tempura_Level3_5.h"
 #include "courses/tempura/Tempura_Level4.h"
+#include "courses/takoyaki/Takoyaki_Level1.h"
+#include "courses/takoyaki/Takoyaki_Level2.h"
 #include "courses/takoyaki/Takoyaki_Level3.h"
+#include "courses/takoyaki/Takoyaki_Level4.h"
 #include "courses/tempura/Tempura_Level5.h"
 #include "script.h"
 #include "shell/GameConfig.h"
@@ -735,5 +738,86 @@ void BM_HalvesRoute(benchmark::State& state) {
     playScript(state, &ScreenManager::onTempura_Level3_5, route, 13.7);
 }
 BENCHMARK(BM_HalvesRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// --- the takoyaki screens: creation, the creation frame and the frames along the routes (up to,
+// not including, the press of Next), the script lines from the screen's start -------------------
+namespace {
+
+BENCHMARK_TEMPLATE(BM_Create, Takoyaki_Level1::createScene)
+    ->Name("TakoyakiIngredientsCreation")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Create, Takoyaki_Level2::createScene)
+    ->Name("TakoyakiBatterCreation")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Create, Takoyaki_Level4::createScene)
+    ->Name("TakoyakiToppingsCreation")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Takoyaki_Level1::createScene)
+    ->Name("TakoyakiIngredientsCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Takoyaki_Level2::createScene)
+    ->Name("TakoyakiBatterCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, Takoyaki_Level4::createScene)
+    ->Name("TakoyakiToppingsCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+
+// The ingredients screen has no input on its way to Next: the note, the fly-in and the reveal.
+void BM_TakoyakiIngredientsRoute(benchmark::State& state) { playRoute(state, &ScreenManager::onTakoyaki_Level1, {}, 8.5); }
+BENCHMARK(BM_TakoyakiIngredientsRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+void BM_TakoyakiBatterRoute(benchmark::State& state) {
+    static const std::vector<app::ScriptEvent> route = routeEvents(R"(
+6.00 down 382 755
+6.02 move 384 520
+6.10 up 384 520
+15.20 down 485.5 712.4
+15.22 move 384 520
+15.30 up 384 520
+18.20 down 389.4 718
+18.22 move 384 520
+18.30 up 384 520
+22.60 down 382 755
+22.62 move 384 520
+22.70 up 384 520
+31.50 down 382 745
+31.52 move 384 520
+31.60 up 384 520
+40.90 down 382 711
+40.92 move 384 520
+41.00 up 384 520
+47.30 down 382 760
+47.32 move 384 520
+47.40 up 384 520
+56.90 drag 430 525 430 450 9.3
+)");
+    playScript(state, &ScreenManager::onTakoyaki_Level2, route, 67.5);
+}
+BENCHMARK(BM_TakoyakiBatterRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
+void BM_TakoyakiToppingsRoute(benchmark::State& state) {
+    static const std::vector<app::ScriptEvent> route = routeEvents(R"(
+6.30 down 382 760
+6.32 move 370 440
+6.40 up 370 440
+19.40 down 382 760
+19.42 move 370 440
+19.50 up 370 440
+33.20 down 384 705
+33.22 move 370 440
+33.30 up 370 440
+)");
+    playScript(state, &ScreenManager::onTakoyaki_Level4, route, 41.2);
+}
+BENCHMARK(BM_TakoyakiToppingsRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
