@@ -79,7 +79,7 @@ TEST_F(TakoyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheMachine
         int egg;
         double next;
     } route[] = {{S::Flour, 6.0, 0, 7.9}, {S::Eggs, 15.2, 2, 2.4}, {S::Eggs, 18.2, 1, 2.4},  {S::Water, 22.6, 0, 7.6},
-                 {S::Dashi, 31.5, 0, 8.1}, {S::Salt, 40.9, 0, 5.1},  {S::Soy, 47.3, 0, 7.05}};
+                 {S::Dashi, 31.5, 0, 8.1}, {S::SaltShaker, 40.9, 0, 5.1},  {S::Soy, 47.3, 0, 7.05}};
     for (const auto& r : route) {
         SCOPED_TRACE(r.at);
         stepTo(entry + r.at);

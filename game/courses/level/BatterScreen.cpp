@@ -2,6 +2,7 @@
 
 #include "courses/mechanics/LevelHooks.h"
 
+#include <engine/log.h>
 #include <engine/particles.h>
 
 using namespace engine;
@@ -76,15 +77,22 @@ Sprite* BatterScreen::addSiftBox(const char* box, const char* inside, const char
 
 void BatterScreen::startMix(const mechanics::PourStirTable& table, const mechanics::PourStirNodes::Step& fifth,
                             Node* dragProbe) {
+    startMixWithSteps(table,
+                      {{{bakingPowder, streams[BakingPowder], bowlBakingPowder, nullptr},
+                        fifth,
+                        {saltShaker, streams[Salt], bowlSalt, nullptr}}},
+                      dragProbe);
+}
+
+void BatterScreen::startMixWithSteps(const mechanics::PourStirTable& table,
+                                     const std::array<mechanics::PourStirNodes::Step, 3>& fourToSix, Node* dragProbe) {
     mechanics::PourStirNodes n;
     n.steps[Flour] = {flourPack, streams[Flour], bowlFlour, flourInPack};
     n.steps[Water] = {waterJug, streams[Water], bowlWater, nullptr};
-    n.steps[BakingPowder] = {bakingPowder, streams[BakingPowder], bowlBakingPowder, nullptr};
-    n.steps[Fifth] = fifth;
-    n.steps[Salt] = {saltShaker, streams[Salt], bowlSalt, nullptr};
+    for (size_t i = 0; i < 3; ++i) n.steps[4 + i] = fourToSix[i];
     n.steps[Chopsticks].tool = chopsticks;
     n.dragProbe = dragProbe;
-    n.followLayers = {bowlWater, bowlBakingPowder, bowlSalt, fifth.layer};
+    n.followLayers = {bowlWater, fourToSix[0].layer, fourToSix[1].layer, fourToSix[2].layer};
     n.dropTarget = dropTarget;
     n.background = background;
     n.bowlBack = bowlBack;
@@ -143,4 +151,64 @@ void BatterScreen::touchEnded() {
     activeIndex = -1;
     mix->touchEnded(stepCounter);
     toolPicked = 0;
+}
+
+// --- the probe variant --------------------------------------------------------------------------
+
+void ProbeBatterScreen::ToolEntry() {
+    DelaySound(5);
+    ++stepCounter;
+    subStepCounter = 0;
+    Sprite* tool = getTool(stepCounter);
+    if (!tool) return;
+    const Vec2 home = getHome(stepCounter);
+    switch (stepCounter) {
+        case Water:
+            eggPlate->runAction(MoveTo::create(0.7f, at(1138, 700)));
+            enterTool(tool, home, 0.7f, true, DelayTime::create(0.7f));
+            break;
+        case Chopsticks:
+            enterTool(tool, home, 0.7f, true, Sequence::create(DelayTime::create(0.5f), MoveTo::create(0.7f, at(430, 625))));
+            break;
+        default: enterTool(tool, home, 0.7f, true); break;
+    }
+}
+
+std::optional<Vec2> ProbeBatterScreen::dropHintPoint() const {
+    return dropTarget->getPosition() + Vec2(0, 100 * designScaleMin);
+}
+
+void ProbeBatterScreen::DelaySound(int code) {
+    switch (code) {
+        case 1: playEffect("pouring_juice.mp3", true); break;
+        case 2: playEffect("add_powder.mp3", true); break;
+        case 3: playEffect("yogurt.mp3"); break;
+        case 5: playEffect("whoo_came.mp3"); break;
+        default: BatterScreen::DelaySound(code); break;
+    }
+}
+
+void ProbeBatterScreen::storePlatePoint() { touchLocationInNode = eggPlate->convertToNodeSpace(touchLocation); }
+
+void ProbeBatterScreen::logInBowl() const {
+    const Vec2 inBowl = bowlBack->convertToNodeSpace(touchLocation);
+    log("nodeBowlBack: X= %f  and  Y=%f", double(inBowl.x), double(inBowl.y));
+}
+
+void ProbeBatterScreen::touchBegan() {
+    storePlatePoint();
+    BatterScreen::touchBegan();
+}
+
+void ProbeBatterScreen::touchMoved() {
+    storePlatePoint();
+    log("Move: X= %f  and  Y=%f", double(touchLocation.x), double(touchLocation.y));
+    logInBowl();
+    BatterScreen::touchMoved();
+}
+
+void ProbeBatterScreen::touchEnded() {
+    storePlatePoint();
+    logInBowl();
+    BatterScreen::touchEnded();
 }

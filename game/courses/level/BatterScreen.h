@@ -1,4 +1,4 @@
-// BatterScreen.h: the frame of the batter screens (okonomiyaki, tempura), the level screens
+// BatterScreen.h: the frame of the batter screens (okonomiyaki, tempura, takoyaki), the level screens
 // played on the shared pour-and-stir mechanic (mechanics/PourAndStir.h).
 //
 // What it holds: the members every batter screen has (the bowl's back and front, the flour and
@@ -12,8 +12,8 @@
 //   - makes its sprites in addSprites, in drawing order (addTool() for a tool at its waiting
 //     place, addStream() for a pour's particle stream; the water jug, the baking powder, the box
 //     of step 5 and the salt shaker, alike on every batter screen, with their own helpers), then
-//     ends addSprites with startMix(table, step 5's nodes); every other node comes from the
-//     members here. A missing sprite leaves the mechanic unmade and creation fails;
+//     ends addSprites with startMix(table, step 5's nodes) (startMixWithSteps where steps 4 to 6
+//     are tools of its own); every other node comes from the members here. A missing sprite leaves the mechanic unmade and creation fails;
 //   - brings each step in with its own ToolEntry (enterTool to getHome(step));
 //   - calls BatterScreen's touch handlers from its own after its bookkeeping (touch points, log).
 // HandIndication points hand hint 1 at the step's place; a tool picked while it slides in stays
@@ -81,6 +81,9 @@ protected:
     // for one); nothing when a node is missing.
     void startMix(const mechanics::PourStirTable& table, const mechanics::PourStirNodes::Step& fifth,
                   engine::Node* dragProbe = nullptr);
+    // The same for a screen whose steps 4 to 6 are tools of its own (their nodes given, in order).
+    void startMixWithSteps(const mechanics::PourStirTable& table,
+                           const std::array<mechanics::PourStirNodes::Step, 3>& fourToSix, engine::Node* dragProbe);
 
     engine::Sprite* dropTarget;
     engine::Sprite* bowlBack;
@@ -109,4 +112,29 @@ protected:
 private:
     const StepPlaces* places_;
     mechanics::PourStirNodes nodes_;
+};
+
+// The batter screens whose drops a hidden drag probe under the finger decides (tempura,
+// takoyaki): each step's entry plays "whoo_came.mp3" (DelaySound 5), the egg plate leaves to
+// (1138, 700) as the water jug comes in 0.7 s later, the chopsticks come via (430, 625);
+// ToolTapCommon points 100 x M above the drop target where it stands; DelaySound 1 to 3 are the
+// pouring, powder and stirring sounds; the touch is kept in the egg plate's space
+// (touchLocationInNode) and moves and ends log it in the bowl's. A derived screen makes its
+// sprites (with dragProbe) and starts the mix in addSprites.
+class ProbeBatterScreen : public BatterScreen {
+protected:
+    ProbeBatterScreen(const char* rowName, const StepPlaces& places) : BatterScreen(rowName, places) {}
+
+    void ToolEntry() override;
+    void DelaySound(int code) override;
+    void touchBegan() override;
+    void touchMoved() override;
+    void touchEnded() override;
+    std::optional<engine::Vec2> dropHintPoint() const override;
+
+    engine::Sprite* dragProbe;
+
+private:
+    void storePlatePoint();
+    void logInBowl() const;
 };

@@ -1,7 +1,5 @@
 #include "courses/tempura/Tempura_Level4.h"
 
-#include <engine/log.h>
-
 using namespace engine;
 
 namespace {
@@ -17,12 +15,9 @@ constexpr BatterScreen::StepPlaces kSteps = {{
     {1184, 625, 430, 525, 430, 685},  // chopsticks
 }};
 
-// ToolTapCommon's hint stands this far (times designScaleMin) above the drop target.
-constexpr float kHintAboveTarget = 100;
-
 }  // namespace
 
-Tempura_Level4::Tempura_Level4() : BatterScreen("Tempura_Level4", kSteps) {}
+Tempura_Level4::Tempura_Level4() : ProbeBatterScreen("Tempura_Level4", kSteps) {}
 
 void Tempura_Level4::addSprites() {
     const float X = designScaleX, Y = designScaleY, M = designScaleMin;
@@ -93,62 +88,10 @@ void Tempura_Level4::addSprites() {
     startMix(mechanics::tempuraBatterTable(), {cornStarch, streams[CornStarch], bowlCornStarch, starchInBox}, dragProbe);
 }
 
-void Tempura_Level4::ToolEntry() {
-    DelaySound(5);
-    ++stepCounter;
-    subStepCounter = 0;
-    Sprite* tool = getTool(stepCounter);
-    if (!tool) return;
-    const Vec2 home = getHome(stepCounter);
-    switch (stepCounter) {
-        case Water:
-            eggPlate->runAction(MoveTo::create(0.7f, at(1138, 700)));
-            enterTool(tool, home, 0.7f, true, DelayTime::create(0.7f));
-            break;
-        case Chopsticks:
-            enterTool(tool, home, 0.7f, true, Sequence::create(DelayTime::create(0.5f), MoveTo::create(0.7f, at(430, 625))));
-            break;
-        default: enterTool(tool, home, 0.7f, true); break;
-    }
-}
-
-std::optional<Vec2> Tempura_Level4::dropHintPoint() const {
-    return dropTarget->getPosition() + Vec2(0, kHintAboveTarget * designScaleMin);
-}
-
 void Tempura_Level4::DelaySound(int code) {
-    switch (code) {
-        case 1: playEffect("pouring_juice.mp3", true); break;
-        case 2: playEffect("add_powder.mp3", true); break;
-        case 3: playEffect("yogurt.mp3"); break;
-        case 5: playEffect("whoo_came.mp3"); break;
-        case 6: playEffect("crack_egg.mp3"); break;
-        default: BatterScreen::DelaySound(code); break;
+    if (code == 6) {
+        playEffect("crack_egg.mp3");
+        return;
     }
-}
-
-// --- touches ------------------------------------------------------------------------------------
-
-// touchLocationInNode holds the touch in the egg plate's space (the plate eggs are tested there);
-// moves and ends log the point in the bowl's space.
-void Tempura_Level4::storePlatePoint() { touchLocationInNode = eggPlate->convertToNodeSpace(touchLocation); }
-
-void Tempura_Level4::touchBegan() {
-    storePlatePoint();
-    BatterScreen::touchBegan();
-}
-
-void Tempura_Level4::touchMoved() {
-    storePlatePoint();
-    const Vec2 inBowl = bowlBack->convertToNodeSpace(touchLocation);
-    log("Move: X= %f  and  Y=%f", double(touchLocation.x), double(touchLocation.y));
-    log("nodeBowlBack: X= %f  and  Y=%f", double(inBowl.x), double(inBowl.y));
-    BatterScreen::touchMoved();
-}
-
-void Tempura_Level4::touchEnded() {
-    storePlatePoint();
-    const Vec2 inBowl = bowlBack->convertToNodeSpace(touchLocation);
-    log("nodeBowlBack: X= %f  and  Y=%f", double(inBowl.x), double(inBowl.y));
-    BatterScreen::touchEnded();
+    ProbeBatterScreen::DelaySound(code);
 }

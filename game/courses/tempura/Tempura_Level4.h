@@ -5,14 +5,14 @@
 // through its four stages, the chopsticks leave, ribbons fall and Next is shown. Next leads to
 // the coating screen. The batter is the same whatever food was picked on the shelf.
 // The pours, the egg cracks and the stir are the shared batter mechanic (BatterScreen,
-// PourAndStir) on its tempura table: a hidden drag probe under the finger decides the drops, the
-// chopsticks' own box the stir. This screen builds the bowl and the tools, brings each step in
+// PourAndStir) on its tempura table: a hidden drag probe under the finger decides the drops
+// (ProbeBatterScreen), the chopsticks' own box the stir. This screen builds the bowl and the tools, brings each step in
 // and points the hint. Engine thread only.
 #pragma once
 
 #include "courses/level/BatterScreen.h"
 
-class Tempura_Level4 : public BatterScreen {
+class Tempura_Level4 : public ProbeBatterScreen {
 public:
     static engine::Scene* createScene() { return sceneWith<Tempura_Level4>(); }
     static Tempura_Level4* create() { return makeZeroFilled<Tempura_Level4>(); }
@@ -24,17 +24,9 @@ public:
 
 protected:
     void addSprites() override;
-    void ToolEntry() override;
     void DelaySound(int code) override;
-    void touchBegan() override;
-    void touchMoved() override;
-    void touchEnded() override;
-    std::optional<engine::Vec2> dropHintPoint() const override;
 
 private:
-    void storePlatePoint();
-
-    engine::Sprite* dragProbe;
     engine::Sprite* bowlCornStarch;
     engine::Sprite* cornStarch;
     engine::Sprite* starchInBox;
