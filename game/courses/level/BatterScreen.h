@@ -13,7 +13,8 @@
 //     place, addStream() for a pour's particle stream; the water jug, the baking powder, the box
 //     of step 5 and the salt shaker, alike on every batter screen, with their own helpers), then
 //     ends addSprites with startMix(table, step 5's nodes) (startMixWithSteps where steps 4 to 6
-//     are tools of its own); every other node comes from the members here. A missing sprite leaves the mechanic unmade and creation fails;
+//     are tools of its own); every other node comes from the members here. A missing sprite
+//     leaves the mechanic unmade and creation fails;
 //   - brings each step in with its own ToolEntry (enterTool to getHome(step));
 //   - calls BatterScreen's touch handlers from its own after its bookkeeping (touch points, log).
 // HandIndication points hand hint 1 at the step's place; a tool picked while it slides in stays
