@@ -1,11 +1,12 @@
 // The takoyaki batter screen: its shortest route from the story board through the six ingredients
-// (the eggs taken 2, then 1) and the stir to Next (which asks for the machine screen), with the
+// (the eggs taken 2, then 1) and the stir to Next (which opens the machine screen), with the
 // time from each drop to the next tool's entry, each step's hint and the bowl's layers; a tool
 // lifted at once goes back with its sound and touch returns 0.8 s later (0.3 s for an egg); the
 // flour's hint does not switch touch on under the exit pop-up.
 #include "level_fixture.h"
 
 #include "courses/takoyaki/Takoyaki_Level2.h"
+#include "courses/takoyaki/Takoyaki_Level3.h"
 
 #include <engine/texture.h>
 
@@ -38,16 +39,12 @@ protected:
     Vec2 plateEggAt(S* s, int i) {
         return s->getTool(S::Eggs)->convertToWorldSpace(s->getPlateEgg(i)->getPosition());
     }
-    // Down on `from`, one move to `to`; the finger stays down until up(). The time of the move.
+    // Down on `from`, one move to `to`; the finger stays down until lift(). The time of the move.
     double carry(Vec2 from, Vec2 to) {
         h().down(from.x, from.y);
         h().step();
         h().move(to.x, to.y);
         return h().time();
-    }
-    void up(Vec2 at) {
-        h().up(at.x, at.y);
-        h().step();
     }
     bool hintAt(S* s, int step) {
         engine::Sprite* hint = s->getHandHint(1);
@@ -104,7 +101,7 @@ TEST_F(TakoyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheMachine
         EXPECT_EQ(s->getToolPicked(), 0);
         EXPECT_FALSE(s->isTouchOn());
         stepTo(entry + r.at + 0.1);
-        up(kOverBowl);
+        lift(kOverBowl);
         if (r.step == S::Flour) {
             // Taken as it arrived, with touch on from the story board: the arrival's hint
             // gives no touch back during the pour.
@@ -169,13 +166,10 @@ TEST_F(TakoyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheMachine
     ASSERT_TRUE(s->isTouchOn());
     EXPECT_GT(s->getTool(S::Chopsticks)->getPositionX(), 768);
 
-    testing::internal::CaptureStderr();
     tapAt(kNext);
     EXPECT_FALSE(s->isTouchOn());
     EXPECT_FALSE(s->getNextButton()->isEnabled());
-    h().stepSeconds(1);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Takoyaki_Level3 is not in this build yet"), std::string::npos) << log;
+    EXPECT_GT(stepUntil([] { return runningScreen<Takoyaki_Level3>() != nullptr; }, 1.5), 0);
 }
 
 // A tool touched and lifted without a move goes back (0.5 s) and touch returns 0.3 s after it
@@ -189,7 +183,7 @@ TEST_F(TakoyakiBatterTest, ALiftWithoutAMoveReturnsTheToolAndTouchComesBackLater
     h().down(home.x, home.y);
     h().step();
     EXPECT_TRUE(showsPicture(s->getTool(S::Flour), "tem3_flour3.png"));
-    up(home);
+    lift(home);
     const double lifted = h().time() - kFrame;
     EXPECT_EQ(sounds("tool_back_to_place.mp3"), 1);
     EXPECT_FALSE(s->isTouchOn());
@@ -199,13 +193,13 @@ TEST_F(TakoyakiBatterTest, ALiftWithoutAMoveReturnsTheToolAndTouchComesBackLater
     EXPECT_TRUE(showsPicture(s->getTool(S::Flour), "tem3_flour1.png"));
 
     carry(home, kOverBowl);
-    up(kOverBowl);
+    lift(kOverBowl);
     ASSERT_GT(armed(s, S::Eggs), 0);
     const Vec2 egg = plateEggAt(s, 1);
     h().down(egg.x, egg.y);
     h().step();
     EXPECT_FALSE(s->getPlateEgg(1)->isVisible());
-    up(egg);
+    lift(egg);
     EXPECT_TRUE(s->getPlateEgg(1)->isVisible());
     EXPECT_EQ(s->getDragEgg()->getPosition(), Vec2(3830, 4870));
     EXPECT_EQ(sounds("tool_back_to_place.mp3"), 2);
