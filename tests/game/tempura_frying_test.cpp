@@ -375,7 +375,8 @@ TEST_P(TempuraFryingRouteTest, TheRouteFromTheEntryFriesEveryPieceAndNextOpensPl
         EXPECT_EQ(s->getPiece(n)->isFlippedX(), food == 5 && n % 2 == 0) << n;
     }
 
-    play(route, 32.0);
+    play(route, 31.3);
+    ASSERT_GT(stepUntil([] { return runningScreen<Decoration1>() != nullptr; }, 2), 0);
     Decoration1* plating = runningScreen<Decoration1>();
     ASSERT_NE(plating, nullptr);
     EXPECT_EQ(FoodIndex, 3);
