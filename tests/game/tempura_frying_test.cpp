@@ -3,7 +3,8 @@
 // fried pictures at 4 and 8 s, the full bar at 8 s, "fry_ok.mp3" with the burst and the hand
 // at 8.3 s; switching off stops the frying sound, the oil waves and particle and the jiggle;
 // and for each of the six foods the route from the screen's entry through loading, frying and
-// serving to Next and plating, played as timed events from the entry.
+// serving to Next and plating, played as timed events from the entry; under the exit pop-up the
+// serving chopsticks' arrival leaves touch off.
 #include "level_fixture.h"
 
 #include "courses/tempura/Tempura_Level6.h"
@@ -327,6 +328,23 @@ TEST_F(TempuraFryingTest, SwitchingOffStopsTheSoundTheWavesTheBubblesAndTheJiggl
     for (int n = 1; n <= 4; ++n) EXPECT_EQ(s->getPiece(n)->getPosition(), stopped[n - 1]) << n;
     EXPECT_FLOAT_EQ(s->getTimerBar()->getPercentage(), 100);
     EXPECT_EQ(countOf(h().soundFiles(), std::string("fry_donut.mp3")), 1);
+}
+
+TEST_F(TempuraFryingTest, TheServingChopsticksDoNotSwitchTouchOnUnderTheExitPopup) {
+    S* s = open(1);
+    ASSERT_NE(s, nullptr);
+    loadAll(s);
+    ASSERT_GT(stepUntil([&] { return s->isTouchOn(); }, 3), 0);
+    h().tap(kLamp.x, kLamp.y);
+    ASSERT_GT(stepUntil([&] { return s->isTouchOn(); }, 9), 0);
+    h().tap(kLamp.x, kLamp.y);
+    ASSERT_GT(stepUntil([&] { return s->getStepCounter() == 3; }, 1), 0);
+    h().keyBack();  // while the serving chopsticks come in
+    h().step();
+    EXPECT_EQ(popupsOn(s), 1);
+    h().stepSeconds(1.5);  // past their arrival and the hint's 0.3 s
+    EXPECT_EQ(s->getServingChopsticks()->getPosition(), kRest);
+    EXPECT_FALSE(s->isTouchOn());
 }
 
 class TempuraFryingRouteTest : public TempuraFryingTest, public testing::WithParamInterface<int> {};

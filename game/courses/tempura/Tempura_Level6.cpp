@@ -281,14 +281,25 @@ void Tempura_Level6::tagPiecesAt(uint8_t place, int tag) {
         if (piece->getOpacity() == place) piece->setTag(tag);
 }
 
-void Tempura_Level6::dropIntoFryer() {
+Sprite* Tempura_Level6::layDown(Sprite* pair, Sprite* heldPiece, Sprite* front, uint8_t place) {
     Sprite* piece = pieces[size_t(currentPiece - 1)];
     takeHit(nullptr);
+    heldPiece->setVisible(false);
+    setGrip(pair, front, false);
+    piece->setOpacity(place);
+    return piece;
+}
+
+FiniteTimeAction* Tempura_Level6::backToRest(float seconds) {
+    return Sequence::create(MoveTo::create(seconds, at(kChopsticksRest.x, kChopsticksRest.y)),
+                            call(&Tempura_Level6::pointHint, kHintBesideChopsticks.x, kHintBesideChopsticks.y),
+                            call(&LevelScreen::TouchStatus, true));
+}
+
+void Tempura_Level6::dropIntoFryer() {
+    Sprite* piece = layDown(loadingChopsticks, loadingHeldPiece, loadingFrontStick, kInFryer);
     ++loadedCount;
     isHolding = false;
-    loadingHeldPiece->setVisible(false);
-    setGrip(loadingChopsticks, loadingFrontStick, false);
-    piece->setOpacity(kInFryer);
     oilGrid->runAction(oilWave());
     const Vec2 slot = fryerSlotPoint(currentPiece);
     piece->setPosition(dragProbe->getPosition());
@@ -297,10 +308,7 @@ void Tempura_Level6::dropIntoFryer() {
         MoveTo::create(1.5f, at(slot.x, slot.y))));
     if (loadedCount <= 3) {
         loadingChopsticks->setTag(kArmed);
-        loadingChopsticks->runAction(Sequence::create(
-            DelayTime::create(1.5f), MoveTo::create(0.7f, at(kChopsticksRest.x, kChopsticksRest.y)),
-            call(&Tempura_Level6::pointHint, kHintBesideChopsticks.x, kHintBesideChopsticks.y),
-            call(&LevelScreen::TouchStatus, true)));
+        loadingChopsticks->runAction(Sequence::create(DelayTime::create(1.5f), backToRest(0.7f)));
     } else {
         changeTaskNumber(Full);
         isFryerFull = true;
@@ -314,23 +322,16 @@ void Tempura_Level6::dropIntoFryer() {
 }
 
 void Tempura_Level6::serve() {
-    Sprite* piece = pieces[size_t(currentPiece - 1)];
-    takeHit(nullptr);
+    Sprite* piece = layDown(servingChopsticks, servingHeldPiece, servingFrontStick, kOnEggPlate);
     ++servedCount;
     isHoldingFried = false;
-    servingHeldPiece->setVisible(false);
-    setGrip(servingChopsticks, servingFrontStick, false);
-    piece->setOpacity(kOnEggPlate);
     const Vec2 p = servePoint(food, currentPiece);
     piece->setPosition(at(p.x, p.y));
     piece->setVisible(true);
     DelayParticle(1, piece, centreOf(piece));
     if (servedCount <= 3) {
         servingChopsticks->setTag(kArmed);
-        servingChopsticks->runAction(Sequence::create(
-            MoveTo::create(0.3f, at(kChopsticksRest.x, kChopsticksRest.y)),
-            call(&Tempura_Level6::pointHint, kHintBesideChopsticks.x, kHintBesideChopsticks.y),
-            call(&LevelScreen::TouchStatus, true)));
+        servingChopsticks->runAction(backToRest(0.3f));
     } else {
         changeTaskNumber(Served);
         servingChopsticks->runAction(Sequence::create(MoveTo::create(0.3f, at(kChopsticksGone.x, kChopsticksGone.y)),
@@ -389,8 +390,6 @@ void Tempura_Level6::touchEnded() {
     Sprite* front = loadingPhase ? loadingFrontStick : servingFrontStick;
     letGo();
     playEffect("tool_back_to_place.mp3");
-    pair->runAction(Sequence::create(MoveTo::create(0.2f, at(kChopsticksRest.x, kChopsticksRest.y)),
-                                     call(&Tempura_Level6::pointHint, kHintBesideChopsticks.x, kHintBesideChopsticks.y),
-                                     call(&LevelScreen::TouchStatus, true)));
+    pair->runAction(backToRest(0.2f));
     if (!(loadingPhase ? isHolding : isHoldingFried)) setGrip(pair, front, false);
 }

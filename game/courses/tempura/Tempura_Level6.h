@@ -96,6 +96,10 @@ private:
     // `place`: true once one is held.
     bool grip(engine::Sprite* pair, engine::Sprite* heldPiece, engine::Sprite* front, const std::array<int, 4>& order,
               uint8_t place, Stage shown);
+    // The current piece leaves the pair (touch off, the grip undone) and takes the place's opacity.
+    engine::Sprite* layDown(engine::Sprite* pair, engine::Sprite* heldPiece, engine::Sprite* front, uint8_t place);
+    // A pair's way back to its rest in `seconds`, then the hint beside it and touch on.
+    engine::FiniteTimeAction* backToRest(float seconds);
     void dropIntoFryer();
     void serve();
     void switchOn();
