@@ -84,8 +84,7 @@ bool Tempura_Level6::makeChopsticks(int z, Stage held, Sprite*& pair, Sprite*& h
 }
 
 void Tempura_Level6::addSprites() {
-    // An unknown food (never stored by the food shelf) is fried as the first one.
-    food = SelectedTempuraFood >= 1 && SelectedTempuraFood <= 6 ? SelectedTempuraFood : 1;
+    food = SelectedTempuraFood;
     const float X = designScaleX, Y = designScaleY, M = designScaleMin;
 
     fryerDropZone = addGameSprite("tem4_fryer.png", 384, 333, 11);
