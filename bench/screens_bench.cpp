@@ -31,6 +31,7 @@
 #include "courses/takoyaki/Takoyaki_Level3.h"
 #include "courses/takoyaki/Takoyaki_Level4.h"
 #include "courses/tempura/Tempura_Level5.h"
+#include "courses/tempura/Tempura_Level6.h"
 #include "script.h"
 #include "shell/GameConfig.h"
 #include "shell/GameState.h"
@@ -819,5 +820,90 @@ void BM_TakoyakiToppingsRoute(benchmark::State& state) {
     playScript(state, &ScreenManager::onTakoyaki_Level4, route, 41.2);
 }
 BENCHMARK(BM_TakoyakiToppingsRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The frying screen (food 1): created with its pictures cached and not; its creation frame; its
+// route from the entry up to (not including) the press of Next; and its 8.3 s of frying alone
+// (looped oil waves, the bubbles, the jiggle and the filling timer bar), the screen having been
+// played up to the lamp's tap untimed.
+namespace {
+
+const char* const kFryingLoading = R"(
+6.0 down 560 740
+6.1 move 360 814
+6.2 move 534 418
+6.3 up 534 418
+8.6 down 560 740
+8.7 move 428 788
+8.8 move 534 418
+8.9 up 534 418
+11.2 down 560 740
+11.3 move 370 761
+11.4 move 534 418
+11.5 up 534 418
+13.8 down 560 740
+13.9 move 299 784
+14.0 move 534 418
+14.1 up 534 418
+16.4 tap 280 250
+)";
+const char* const kFryingServing = R"(
+24.9 tap 280 250
+26.3 down 560 740
+26.4 move 508 355
+26.5 move 385 775
+26.6 up 385 775
+27.1 down 560 740
+27.2 move 615 399
+27.3 move 385 775
+27.4 up 385 775
+27.9 down 560 740
+28.0 move 556 512
+28.1 move 385 775
+28.2 up 385 775
+28.7 down 560 740
+28.8 move 464 452
+28.9 move 385 775
+29.0 up 385 775
+)";
+
+engine::Scene* fryingScene() {
+    SelectedTempuraFood = 1;
+    return Tempura_Level6::createScene();
+}
+void openFrying() {
+    SelectedTempuraFood = 1;
+    ScreenManager::onTempura_Level6();
+}
+// Opens the screen and plays it, untimed, to the frame after the lamp's tap.
+void openFryingAtTheLamp() {
+    static const std::vector<app::ScriptEvent> loading = routeEvents(kFryingLoading);
+    openFrying();
+    DispatchTarget input;
+    app::ScriptPlayer player(loading);
+    for (const double start = gGameTime; gGameTime < start + 16.45;) {
+        player.deliver(gGameTime - start + kFrame / 2, input);
+        runFrame();
+    }
+}
+
+BENCHMARK_TEMPLATE(BM_Create, fryingScene)->Name("FryingCreation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CreationFrame, fryingScene)
+    ->Name("FryingCreationFrame")
+    ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+void BM_FryingRoute(benchmark::State& state) {
+    static const std::vector<app::ScriptEvent> route = routeEvents((std::string(kFryingLoading) + kFryingServing).c_str());
+    playScript(state, &openFrying, route, 31);
+    // A check that the route played: the pieces served on the screen it leaves running.
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    auto* frying = scene && !scene->getChildren().empty() ? dynamic_cast<Tempura_Level6*>(scene->getChildren().front())
+                                                          : nullptr;
+    state.counters["served"] = frying ? frying->getServedCount() : -1;
+}
+BENCHMARK(BM_FryingRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
+void BM_FryingFrames(benchmark::State& state) { playScript(state, &openFryingAtTheLamp, {}, 8.3); }
+BENCHMARK(BM_FryingFrames)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

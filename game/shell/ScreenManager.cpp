@@ -22,6 +22,7 @@
 #include "courses/tempura/Tempura_Level3_6.h"
 #include "courses/tempura/Tempura_Level4.h"
 #include "courses/tempura/Tempura_Level5.h"
+#include "courses/tempura/Tempura_Level6.h"
 #include "decoration/Decoration.h"
 #include "decoration/Decoration1.h"
 
@@ -58,7 +59,7 @@ void ScreenManager::onTempura_Level3_5() { openLevel(&Tempura_Level3_5::createSc
 void ScreenManager::onTempura_Level3_6() { openLevel(&Tempura_Level3_6::createScene, 0.2f); }
 void ScreenManager::onTempura_Level4() { openLevel(&Tempura_Level4::createScene, 0.2f); }
 void ScreenManager::onTempura_Level5() { openLevel(&Tempura_Level5::createScene, 0.2f); }
-void ScreenManager::onTempura_Level6() { notBuilt("Tempura_Level6"); }
+void ScreenManager::onTempura_Level6() { openLevel(&Tempura_Level6::createScene, 0.2f); }
 void ScreenManager::onOkonomiyaki_Level1() { openLevel(&Okonomiyaki_Level1::createScene, 0.2f); }
 void ScreenManager::onOkonomiyaki_Level2() { openLevel(&Okonomiyaki_Level2::createScene, 0.2f); }
 void ScreenManager::onOkonomiyaki_Level3() { notBuilt("Okonomiyaki_Level3"); }
