@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -25,7 +27,6 @@ using S = Okonomiyaki_Level3;
 constexpr Vec2 kKnob{116, 279};
 constexpr Vec2 kPlus{242, 278};
 constexpr Vec2 kBrush{430, 785};
-constexpr Vec2 kNext{700, 870};
 
 // The stove with its phase and step in a test's hands.
 class StoveUnderTest : public Okonomiyaki_Level3 {
@@ -60,14 +61,34 @@ protected:
     }
 };
 
-// The shortest route, as the executable's script plays it (times from the screen's entry).
+// Plays script lines (README, Scripts: tap, down, move, up, drag) with times from `entry`.
+void play(testing_support::Harness& h, double entry, const char* lines) {
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        double t = 0, d = 0;
+        std::string kind;
+        float x = 0, y = 0, x2 = 0, y2 = 0;
+        if (!(words >> t >> kind >> x >> y)) continue;
+        while (h.time() + kFrame / 2 < entry + t) h.step();
+        if (kind == "tap") h.tap(x, y);
+        else if (kind == "down") h.down(x, y);
+        else if (kind == "move") h.move(x, y);
+        else if (kind == "up") h.up(x, y);
+        else if (kind == "drag" && words >> x2 >> y2 >> d) h.drag({x, y}, {x2, y2}, d);
+        else ADD_FAILURE() << line;
+    }
+}
+
+// The shortest route, as the executable's script plays it (the same lines, times from the
+// screen's entry).
 TEST_F(OkonomiyakiStoveTest, ShortestRouteThirteenStepsToNextAndTheToppings) {
     ScreenManager::onOkonomiyaki_Level3();
     h().step();
     S* s = runningScreen<S>();
     ASSERT_NE(s, nullptr);
-    const double E = h().time();
-    auto at = [&](double t) { stepTo(E + t); };
+    const double E = h().time() - kFrame;  // the frame that built it
+    auto route = [&](const char* lines) { play(h(), E, lines); };
     EXPECT_EQ(popupsOn(s), 1);
     EXPECT_EQ(LevelNumber, 2);
     EXPECT_FALSE(AdManage);
@@ -78,132 +99,141 @@ TEST_F(OkonomiyakiStoveTest, ShortestRouteThirteenStepsToNextAndTheToppings) {
     EXPECT_EQ(s->getScratchLayer()->getPixelsWide(), 768);
 
     // 1, 2: the knob on, the temperature to 80.
-    at(5.5);
+    stepTo(E + 5.5);
     EXPECT_EQ(s->getStepCounter(), 1);
     EXPECT_TRUE(s->isTouchOn());
-    tap(kKnob);
-    EXPECT_EQ(s->getTouchPhase(), 1);
-    EXPECT_TRUE(showsPicture(s->getLamp(), "hc_stove_light.png"));
-    for (double t : {6.0, 6.3, 6.6, 6.9}) {
-        at(t);
-        tap(kPlus);
-    }
+    route("5.5 tap 116 279\n6.0 tap 242 278\n6.3 tap 242 278\n6.6 tap 242 278\n6.9 tap 242 278\n");
     EXPECT_EQ(s->getPlusButton()->getTag(), 80);
     EXPECT_EQ(s->getTemperatureLabel()->getString(), "80");
     EXPECT_EQ(s->getTouchPhase(), 2);
+    EXPECT_TRUE(showsPicture(s->getLamp(), "hc_stove_light.png"));
 
-    // 3: the oil scratch along two rows over the ring of oil points, each point met once or twice.
-    at(9.0);
+    // 3: the oil scratch along two rows over the ring of oil points; the first points are met
+    // on both rows and count once.
+    stepTo(E + 9.0);
     EXPECT_EQ(s->getBrush()->getPosition(), kBrush);
-    h().down(kBrush.x, kBrush.y);
-    EXPECT_TRUE(s->isScratchLayerReady());
-    EXPECT_TRUE(s->getOilyPan()->isVisible());
-    for (int i = 0; i <= 9; ++i) {
-        at(9.1 + 0.05 * i);
-        h().move(270 + 30.f * float(i) - (i == 9 ? 30 : 0), 530);
-    }
-    for (int i = 0; i <= 9; ++i) {
-        at(9.6 + 0.05 * i);
-        h().move(510 - 30.f * float(i) + (i == 9 ? 30 : 0), 485);
-    }
-    at(10.3);
-    h().up(300, 485);
+    route(R"(9.00 down 430 785
+9.10 move 270 530
+9.15 move 300 530
+9.20 move 330 530
+9.25 move 360 530
+9.30 move 390 530
+9.35 move 420 530
+9.40 move 450 530
+9.45 move 480 530
+9.50 move 510 530
+9.60 move 510 485
+9.65 move 480 485
+9.70 move 450 485
+9.75 move 420 485
+9.80 move 390 485
+9.85 move 360 485
+9.90 move 330 485
+9.95 move 300 485
+10.00 move 270 485
+10.30 up 270 485
+)");
     EXPECT_EQ(s->getOilPointCount(), 16);
     EXPECT_EQ(s->getTouchPhase(), 3);
+    EXPECT_TRUE(s->isScratchLayerReady());
+    EXPECT_TRUE(s->getOilyPan()->isVisible());
     EXPECT_FALSE(s->getScratchLayer()->isVisible());
     EXPECT_GE(sounds("rubbing_soap.mp3"), 1);
 
     // 4: the batter, scooped by the empty spoon, poured by the full one.
-    at(13.0);
+    stepTo(E + 13.0);
     EXPECT_EQ(s->getSpoon()->getPosition(), Vec2(450, 835));
-    h().down(450, 835);
-    h().step();
-    h().move(440, 835);
+    route("13.00 down 450 835\n13.02 move 440 835\n");
     EXPECT_EQ(s->getSpoon()->getTag(), 1);
     EXPECT_FALSE(s->isTouchOn());
-    at(13.2);
-    h().up(440, 835);
-    at(14.5);
+    route("13.20 up 440 835\n");
+    stepTo(E + 14.5);
     EXPECT_TRUE(s->isTouchOn());
-    drag({440, 860}, {415, 625}, 0.3);
+    route("14.5 drag 440 860 415 625 0.3\n");
     EXPECT_EQ(s->getPancake()->getTag(), 99);
     EXPECT_EQ(s->getTouchPhase(), 4);
 
     // 5 to 7: the three toppings from the bowl; 8: the bacon, then the temperature to 120.
-    const double tilts[] = {20.3, 29.1, 37.9};
+    const char* tilts[] = {"20.3 drag 384 705 385 585 0.3\n", "29.1 drag 384 705 385 585 0.3\n",
+                           "37.9 drag 384 705 385 585 0.3\n"};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        at(tilts[i]);
+        stepTo(E + std::atof(tilts[i]));
         EXPECT_EQ(s->getStepCounter(), 5 + i);
         EXPECT_TRUE(s->isTouchOn());
-        drag({384, 705}, {385, 585}, 0.3);
+        route(tilts[i]);
         EXPECT_EQ(s->getTouchPhase(), 5 + i);
         EXPECT_EQ(s->getToppingBowl()->getTag(), i + 1);
     }
-    at(46.7);
+    stepTo(E + 46.7);
     EXPECT_EQ(s->getStepCounter(), 8);
-    drag({384, 740}, {385, 585}, 0.3);
+    route("46.7 drag 384 740 385 585 0.3\n");
     EXPECT_EQ(s->getTouchPhase(), 8);
     EXPECT_TRUE(s->getCookingBacon()->isVisible());
-    for (double t : {48.0, 48.3}) {
-        at(t);
-        tap(kPlus);
-    }
+    route("48.0 tap 242 278\n48.3 tap 242 278\n");
     EXPECT_EQ(s->getPlusButton()->getTag(), 120);
     EXPECT_EQ(s->getTouchPhase(), 9);
     ASSERT_NE(s->getSteam(), nullptr);
 
     // 9: the flip; 10: the sauce; 11: the knob off.
-    at(55.5);
+    stepTo(E + 55.5);
     EXPECT_EQ(s->getStepCounter(), 9);
     EXPECT_TRUE(s->isTouchOn());
-    drag({540, 510}, {519, 502}, 0.3);
+    // The flip and lift circle lies inside the pan's picture and the spatula's slide box.
+    const Vec2 circle = s->getPan()->convertToNodeSpace({S::kFlipX, S::kFlipY});
+    const engine::Size pan = s->getPan()->getContentSize();
+    EXPECT_TRUE(circle.x - S::kFlipR > 0 && circle.x + S::kFlipR < pan.width && circle.y - S::kFlipR > 0 &&
+                circle.y + S::kFlipR < pan.height);
+    EXPECT_TRUE(circle.x > S::kSlideLeft && circle.x < S::kSlideRight && circle.y > S::kSlideBottom &&
+                circle.y < S::kSlideTop);
+    route("55.5 drag 540 510 519 502 0.3\n");
     EXPECT_EQ(s->getSpatula()->getTag(), 1);
     EXPECT_EQ(s->getTouchPhase(), 10);
-    at(58.0);
+    stepTo(E + 58.0);
     EXPECT_FLOAT_EQ(s->getPancake()->getScaleX(), -1);
     EXPECT_TRUE(showsPicture(s->getPancake(), "oko_pancake4.png"));
-    at(60.0);
+    stepTo(E + 60.0);
     EXPECT_EQ(s->getStepCounter(), 10);
-    drag({380, 760}, {385, 585}, 0.3);
+    route("60.0 drag 380 760 385 585 0.3\n");
     EXPECT_EQ(s->getTouchPhase(), 11);
-    at(66.2);
+    stepTo(E + 66.2);
     EXPECT_EQ(s->getStepCounter(), 11);
-    tap(kKnob);
+    route("66.2 tap 116 279\n");
     EXPECT_EQ(s->getTouchPhase(), 12);
     EXPECT_EQ(s->getTemperatureLabel()->getString(), "0");
     EXPECT_EQ(s->getPlusButton()->getTag(), 120);
 
-    // 12, 13: one drag lifts the okonomiyaki and carries it to the serving plate.
-    at(67.9);
+    // 12, 13: one drag lifts the okonomiyaki (its first move) and carries it to the serving plate.
+    stepTo(E + 67.9);
     EXPECT_EQ(s->getSaucedLayer()->getOpacity(), 255);
+    EXPECT_EQ(s->getSpatula()->getPosition(), Vec2(495, 171));
     h().down(540, 510);
     h().step();
-    h().move(545, 518);
+    h().move(540 + 125.f / 30, 510 + 201.f / 30);
     EXPECT_EQ(s->getTouchPhase(), 13);
     EXPECT_EQ(s->getStepCounter(), 13);
     EXPECT_EQ(s->getToolPicked(), 1);
     EXPECT_TRUE(s->isTouchOn());
     EXPECT_FALSE(s->getPancake()->isVisible());
     double carried = -1;
-    for (int i = 1; i <= 29 && carried < 0; ++i) {
+    for (int i = 2; i <= 30 && carried < 0; ++i) {
         h().step();
-        h().move(545 + 4.f * float(i), 518 + 6.5f * float(i));
+        h().move(540 + 125.f * float(i) / 30, 510 + 201.f * float(i) / 30);
         if (s->getTouchPhase() == 14) carried = h().time();
     }
     ASSERT_GT(carried, 0);
     EXPECT_TRUE(s->getPlatedOkonomiyaki()->isVisible());
     EXPECT_EQ(s->getCarrySpatula()->getTag(), 1);
-    h().up(600, 700);
+    h().up(665, 711);
     const double next = stepUntil([&] { return s->getNextButton()->isVisible(); }, 4);
     EXPECT_NEAR(next - carried, 2.8, 2 * kFrame);
     EXPECT_TRUE(s->isTouchOn());
     EXPECT_TRUE(s->getNextButton()->isEnabled());
 
-    at(72.0);
-    tap(kNext);
+    route("72.0 tap 700 870\n");
     EXPECT_FALSE(s->isTouchOn());
     ASSERT_GT(stepUntil([] { return runningScreen<Okonomiyaki_Level4>() != nullptr; }, 1), 0);
+    EXPECT_NEAR(h().time() - E, 72.2, 2 * kFrame);
 }
 
 // Which item a touch takes in each phase: only the phase's own item acts; the plus button's box
