@@ -14,13 +14,16 @@
 //    other, together with the poster and the new-game icon as on a real first title: each frame is
 //    the director's frame plus glFinish, run back to back; counters give the longest and the mean.
 // A frame at 60 Hz has 16.7 ms.
+#include "courses/okonomiyaki/Okonomiyaki_Level1.h"
+#include "courses/okonomiyaki/Okonomiyaki_Level2.h"
+#include "courses/okonomiyaki/Okonomiyaki_Level3.h"
+#include "courses/okonomiyaki/Okonomiyaki_Level4.h"
 #include "courses/sushi/Sushi_Level1.h"
 #include "courses/sushi/Sushi_Level2.h"
 #include "courses/sushi/Sushi_Level3.h"
 #include "courses/sushi/Sushi_Level3_1.h"
 #include "courses/sushi/Sushi_Level4.h"
 #include "courses/sushi/Sushi_Level5.h"
-#include "courses/okonomiyaki/Okonomiyaki_Level2.h"
 #include "courses/tempura/Tempura_Level1.h"
 #include "courses/tempura/Tempura_Level2.h"
 #include "courses/tempura/Tempura_Level3_1.h"
@@ -671,6 +674,103 @@ void BM_TakoyakiMachineRoute(benchmark::State& state) {
     playScript(state, &ScreenManager::onTakoyaki_Level3, route, 76.5);
 }
 BENCHMARK(BM_TakoyakiMachineRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// --- the okonomiyaki course: creation (warm and cold), the creation frame, and each screen's
+// route up to (not including) the press of Next; next_shown tells that the last round won.
+#define OKONOMIYAKI_SCREEN(Class, Label)                                                                      \
+    BENCHMARK_TEMPLATE(BM_Create, Class::createScene)->Name(Label "Creation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_TEMPLATE(BM_CreationFrame, Class::createScene)                                                 \
+        ->Name(Label "CreationFrame")                                                                         \
+        ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)                 \
+        ->Unit(benchmark::kMillisecond)
+OKONOMIYAKI_SCREEN(Okonomiyaki_Level1, "OkonomiyakiIngredients");
+// (The batter's creation and creation frame stand with the tempura batter's, above.)
+OKONOMIYAKI_SCREEN(Okonomiyaki_Level3, "Stove");
+OKONOMIYAKI_SCREEN(Okonomiyaki_Level4, "OkonomiyakiToppings");
+#undef OKONOMIYAKI_SCREEN
+
+void countNextShown(benchmark::State& state) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    auto* screen = scene && !scene->getChildren().empty() ? dynamic_cast<LevelScreen*>(scene->getChildren().front()) : nullptr;
+    state.counters["next_shown"] = screen && screen->getNextButton()->isVisible() ? 1 : 0;
+}
+void BM_OkonomiyakiIngredientsRoute(benchmark::State& state) {
+    playRoute(state, &ScreenManager::onOkonomiyaki_Level1, {}, 8.5);
+    countNextShown(state);
+}
+BENCHMARK(BM_OkonomiyakiIngredientsRoute)->Iterations(5)->Unit(benchmark::kMillisecond);
+void BM_OkonomiyakiBatterRoute(benchmark::State& state) {
+    static const std::vector<app::ScriptEvent> route = routeEvents(R"(
+6.0 drag 370 749 385 450 0.3
+15.0 drag 334 682 385 450 0.3
+19.0 drag 422 678 385 450 0.3
+24.4 drag 420 725 385 450 0.3
+33.6 drag 398 701 385 450 0.3
+42.8 drag 386 709 385 450 0.3
+52.0 drag 382 711 385 450 0.3
+60.0 drag 430 525 330 450 9.5
+)");
+    playScript(state, &ScreenManager::onOkonomiyaki_Level2, route, 71);
+    countNextShown(state);
+}
+BENCHMARK(BM_OkonomiyakiBatterRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
+// The stove: about 50 sprites, the temperature label and the scratch layer, one stamp and one
+// immediate render into it on every move of the brush.
+void BM_StoveRoute(benchmark::State& state) {
+    static const std::vector<app::ScriptEvent> route = routeEvents(R"(
+5.5 tap 116 279
+6.0 tap 242 278
+6.3 tap 242 278
+6.6 tap 242 278
+6.9 tap 242 278
+9.00 down 430 785
+9.10 move 270 530
+9.15 move 300 530
+9.20 move 330 530
+9.25 move 360 530
+9.30 move 390 530
+9.35 move 420 530
+9.40 move 450 530
+9.45 move 480 530
+9.50 move 510 530
+9.60 move 510 485
+9.65 move 480 485
+9.70 move 450 485
+9.75 move 420 485
+9.80 move 390 485
+9.85 move 360 485
+9.90 move 330 485
+9.95 move 300 485
+10.00 move 270 485
+10.30 up 270 485
+13.00 down 450 835
+13.02 move 440 835
+13.20 up 440 835
+14.5 drag 440 860 415 625 0.3
+20.3 drag 384 705 385 585 0.3
+29.1 drag 384 705 385 585 0.3
+37.9 drag 384 705 385 585 0.3
+46.7 drag 384 740 385 585 0.3
+48.0 tap 242 278
+48.3 tap 242 278
+55.5 drag 540 510 519 502 0.3
+60.0 drag 380 760 385 585 0.3
+66.2 tap 116 279
+67.9 drag 540 510 665 711 0.5
+)");
+    playScript(state, &ScreenManager::onOkonomiyaki_Level3, route, 72);
+    countNextShown(state);
+}
+BENCHMARK(BM_StoveRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
+void BM_OkonomiyakiToppingsRoute(benchmark::State& state) {
+    static const std::vector<app::ScriptEvent> route = routeEvents(R"(
+6.1 drag 382 760 380 500 0.3
+16.0 drag 384 705 380 500 0.3
+)");
+    playScript(state, &ScreenManager::onOkonomiyaki_Level4, route, 24);
+    countNextShown(state);
+}
+BENCHMARK(BM_OkonomiyakiToppingsRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

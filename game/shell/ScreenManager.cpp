@@ -2,6 +2,7 @@
 
 #include "courses/okonomiyaki/Okonomiyaki_Level1.h"
 #include "courses/okonomiyaki/Okonomiyaki_Level2.h"
+#include "courses/okonomiyaki/Okonomiyaki_Level3.h"
 #include "courses/okonomiyaki/Okonomiyaki_Level4.h"
 #include "courses/sushi/Sushi_Level1.h"
 #include "courses/sushi/Sushi_Level2.h"
@@ -62,7 +63,7 @@ void ScreenManager::onTempura_Level5() { openLevel(&Tempura_Level5::createScene,
 void ScreenManager::onTempura_Level6() { openLevel(&Tempura_Level6::createScene, 0.2f); }
 void ScreenManager::onOkonomiyaki_Level1() { openLevel(&Okonomiyaki_Level1::createScene, 0.2f); }
 void ScreenManager::onOkonomiyaki_Level2() { openLevel(&Okonomiyaki_Level2::createScene, 0.2f); }
-void ScreenManager::onOkonomiyaki_Level3() { notBuilt("Okonomiyaki_Level3"); }
+void ScreenManager::onOkonomiyaki_Level3() { openLevel(&Okonomiyaki_Level3::createScene, 0.2f); }
 void ScreenManager::onOkonomiyaki_Level4() { openLevel(&Okonomiyaki_Level4::createScene, 0.2f); }
 void ScreenManager::onTakoyaki_Level1() { openLevel(&Takoyaki_Level1::createScene, 0.5f); }
 void ScreenManager::onTakoyaki_Level2() { openLevel(&Takoyaki_Level2::createScene, 0.5f); }

@@ -1,10 +1,11 @@
 // The okonomiyaki batter screen: its shortest route from the story board through the six
-// ingredients and the stir to Next (which asks for the stove screen), with each step's hint, the
+// ingredients and the stir to Next (which opens the stove screen), with each step's hint, the
 // tools' homes and the bowl's layers on the way; and the second egg let go early, which flies
 // back toward the plate while the step still waits for it.
 #include "level_fixture.h"
 
 #include "courses/okonomiyaki/Okonomiyaki_Level2.h"
+#include "courses/okonomiyaki/Okonomiyaki_Level3.h"
 
 #include <gtest/gtest.h>
 
@@ -133,13 +134,10 @@ TEST_F(OkonomiyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheStov
     ASSERT_GT(stepUntil([&] { return s->getNextButton()->isVisible() && s->isTouchOn(); }, 2), 0);
     EXPECT_GT(s->getTool(S::Chopsticks)->getPositionX(), 768);
 
-    testing::internal::CaptureStderr();
     tapAt(kNext);
     EXPECT_FALSE(s->isTouchOn());
     EXPECT_FALSE(s->getNextButton()->isEnabled());
-    h().stepSeconds(1);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Okonomiyaki_Level3 is not in this build yet"), std::string::npos) << log;
+    EXPECT_GT(stepUntil([] { return runningScreen<Okonomiyaki_Level3>() != nullptr; }, 1), 0);
 }
 
 // The second egg let go early flies toward the plate and is parked; the plate egg shows again

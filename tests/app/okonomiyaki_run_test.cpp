@@ -1,0 +1,99 @@
+// The tamberlux executable along the whole okonomiyaki dish: routes/okonomiyaki.txt presses Play,
+// drags the dish strip to the okonomiyaki, plays its four screens (ingredients, batter, the stove,
+// toppings), dresses the plate with free items, takes the six bites and the photo, and presses
+// Share on the final screen. The photo shows the plated okonomiyaki.
+#include "support/harness.h"
+
+#include <engine/files.h>
+#include <engine/image.h>
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(OkonomiyakiRun, TheWholeDishFromTheTitleToTheSharedPhoto) {
+    const std::string dir = testing_support::makeTempDir("tamberlux-okonomiyaki");
+    const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY +
+                            " --headless --skip-draws --offline --log --seconds 222.1 --writable " + dir +
+                            "w --shared-pictures " + dir + "shared --script " + TAMBERLUX_TEST_FIXTURES +
+                            "/app/routes/okonomiyaki.txt --report " + dir + "r.json 2>" + dir + "err";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << engine::files::readText(dir + "err");
+    rapidjson::Document report;
+    report.Parse(engine::files::readText(dir + "r.json").c_str());
+    ASSERT_TRUE(report.IsObject());
+
+    std::vector<std::string> scenes;
+    std::vector<double> entered;
+    for (const auto& s : report["scenes"].GetArray()) {
+        scenes.push_back(s["screen"].GetString());
+        entered.push_back(s["t"].GetDouble());
+    }
+    ASSERT_EQ(scenes, (std::vector<std::string>{"Splash", "LevelSelect", "Okonomiyaki_Level1", "Okonomiyaki_Level2",
+                                                "Okonomiyaki_Level3", "Okonomiyaki_Level4", "Decoration1",
+                                                "LastScreen"}));
+    // The script's times were laid out from these entries.
+    const std::vector<double> expected{0, 14.48, 22.0, 30.9, 102.5, 174.7, 199.1, 219.52};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(entered[i], expected[i], 0.05) << scenes[i];
+    EXPECT_EQ(report["messages"].GetArray().Size(), 0u);
+    EXPECT_EQ(std::string(report["screen"].GetString()), "LastScreen");
+    EXPECT_EQ(report["state"]["FoodIndex"].GetInt(), 2);
+
+    // The stove: the frying sound once (started at 120, stopped by the knob), the flip's jump.
+    std::vector<std::string> stove;
+    for (const auto& s : report["sounds"].GetArray())
+        if (s["t"].GetDouble() >= entered[4] && s["t"].GetDouble() < entered[5]) stove.push_back(s["file"].GetString());
+    EXPECT_EQ(std::count(stove.begin(), stove.end(), "fry_donut.mp3"), 1);
+    EXPECT_EQ(std::count(stove.begin(), stove.end(), "item_jump.mp3"), 1);
+    EXPECT_EQ(std::count(stove.begin(), stove.end(), "beep.mp3"), 8);  // knob, four taps, two taps, knob
+
+    std::vector<std::string> java;
+    for (const auto& c : report["java"].GetArray())
+        if (c["t"].GetDouble() >= entered[6]) java.push_back(c["method"].GetString());
+    EXPECT_EQ(std::count(java.begin(), java.end(), "ShareImageJNI"), 1);
+    std::vector<std::string> plating;
+    for (const auto& s : report["sounds"].GetArray())
+        if (s["t"].GetDouble() >= entered[6] && s["t"].GetDouble() < entered[7]) plating.push_back(s["file"].GetString());
+    EXPECT_EQ(std::count(plating.begin(), plating.end(), "eat_sound_effect.mp3"), 6);
+    EXPECT_EQ(std::count(plating.begin(), plating.end(), "camera.mp3"), 1);
+
+    // The photo: the screen's size, the okonomiyaki (its three layers' colours) on the plate, and
+    // none of them on the table beside it.
+    const std::string photo = dir + "w/RenderedImage.jpg";
+    engine::RefPtr<engine::Image> image(engine::Image::createFromFile(photo));
+    engine::drainAutoreleasePool();  // no director runs here: the pool's hold on the picture goes now
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->getWidth(), 768);
+    ASSERT_EQ(image->getHeight(), 1024);
+    const auto okonomiyaki = [&](int x0, int x1, int y0, int y1) {
+        int hits = 0, all = 0;
+        for (int y = y0; y < y1; y += 4) {
+            for (int x = x0; x < x1; x += 4) {
+                const uint8_t* p = image->getData() + (size_t(1023 - y) * 768 + size_t(x)) * 4;
+                const auto near = [p](int r, int g, int b) {
+                    return std::abs(p[0] - r) <= 24 && std::abs(p[1] - g) <= 24 && std::abs(p[2] - b) <= 24;
+                };
+                ++all;
+                hits += near(0xc6, 0x86, 0x42) || near(0x8d, 0x4f, 0x2a) || near(0xf3, 0xe5, 0xab);
+            }
+        }
+        return double(hits) / all;
+    };
+    EXPECT_GT(okonomiyaki(250, 510, 250, 380), 0.8);  // the dish
+    EXPECT_LT(okonomiyaki(20, 170, 150, 300), 0.05);  // the table left of the plate
+
+    // Share: the Java side copied the photo.
+    EXPECT_EQ(engine::files::readText(dir + "shared/RenderedImage.jpg"), engine::files::readText(photo));
+    EXPECT_FALSE(engine::files::readText(photo).empty());
+    testing_support::removeTree(dir);
+}
+
+}  // namespace
