@@ -70,8 +70,6 @@ void ScreenManager::onTakoyaki_Level2() { openLevel(&Takoyaki_Level2::createScen
 void ScreenManager::onTakoyaki_Level3() { openLevel(&Takoyaki_Level3::createScene, 0.5f); }
 void ScreenManager::onTakoyaki_Level4() { openLevel(&Takoyaki_Level4::createScene, 0.5f); }
 
-void ScreenManager::notBuilt(const char* screen) { engine::log("ScreenManager: %s is not in this build yet", screen); }
-
 void ScreenManager::showTitle(SceneBuilder build) {
     engine::Scene* scene = build();
     engine::Director::getInstance()->purgeUnusedTextures();

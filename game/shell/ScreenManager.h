@@ -28,8 +28,8 @@ public:
     static void onLevelSelect();
     static void onLastScreen();
 
-    // Cooking steps and plating: indexScene = 1, purge, build, fade (0.5 s; 0.2 s for okonomiyaki).
-    // Operations whose screen is not in this build yet log that and leave the screen as it is.
+    // Cooking steps and plating: indexScene = 1, purge, build, fade (0.5 s; 0.2 s for okonomiyaki
+    // and for tempura from the halving screens on; none for the four tempura knife screens).
     static void onSushi_Level1();
     static void onSushi_Level2();
     static void onSushi_Level3();
@@ -66,6 +66,5 @@ public:
     static void openLevel(SceneBuilder build, float seconds);
 
 private:
-    static void notBuilt(const char* screen);
     static void change(engine::Scene* scene, bool fade, float seconds);
 };

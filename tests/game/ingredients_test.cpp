@@ -24,25 +24,17 @@ using engine::Vec2;
 
 constexpr Vec2 kNext{710, 880};
 
-int countIn(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 class IngredientsTest : public LevelTest {
 protected:
     void closePopups(engine::Node* screen) {
         for (engine::Node* child : screen->getChildren())
             if (auto* popup = dynamic_cast<RingAlertExtra*>(child)) popup->someDelayToSet();
     }
-    // Taps Next (shown) and checks the screen leaves once: one scene change, or one log line of
-    // the next step where that is not built yet.
+    // Taps Next (shown) and checks the screen leaves once, for the next step.
     void leavesOnceByNext(IngredientsScreen* screen, const std::string& nextStep) {
         ASSERT_TRUE(screen->getNextButton()->isVisible());
         const size_t mark = h().soundFiles().size();
         const size_t changes = scenes.size();
-        testing::internal::CaptureStderr();
         tapAt(kNext);
         EXPECT_FALSE(screen->isTouchOn());
         if (screen->row().nextDisables) {
@@ -50,8 +42,8 @@ protected:
         }
         tapAt(kNext);  // ignored: touch and menu are off during the button's pulse
         h().stepSeconds(1.5);
-        const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(countIn(log, nextStep + " is not in this build yet") + int(scenes.size() - changes), 1) << log;
+        ASSERT_EQ(scenes.size() - changes, 1u);
+        EXPECT_EQ(scenes.back(), nextStep);
         EXPECT_EQ(countOf(soundsSince(mark), std::string("button.mp3")), 1);
     }
     static double revealAt() { return 7.6 + kFrame; }  // ToolEntry runs one frame after the note
@@ -150,10 +142,10 @@ TEST_F(IngredientsTest, TakoyakiGivesTouchBackEarlyButNextOnlyAtTheReveal) {
     EXPECT_FALSE(screen->getNextButton()->isVisible());
     EXPECT_FALSE(screen->getNextButton()->isEnabled());
     const size_t mark = h().soundFiles().size();
-    testing::internal::CaptureStderr();
+    const size_t changes = scenes.size();
     tapAt(kNext);
     h().stepSeconds(0.6);
-    EXPECT_EQ(countIn(testing::internal::GetCapturedStderr(), "is not in this build yet"), 0);
+    EXPECT_EQ(scenes.size(), changes);
     EXPECT_TRUE(soundsSince(mark).empty());
 
     const double shown = stepUntil([&] { return screen->getNextButton()->isVisible(); }, 2);

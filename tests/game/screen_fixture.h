@@ -7,9 +7,7 @@
 
 #include "promo_fixture.h"
 
-#include "courses/sushi/Sushi_Level1.h"
-#include "courses/sushi/Sushi_Level2.h"
-#include "courses/sushi/Sushi_Level4.h"
+#include "courses/level/LevelScreen.h"
 #include "shell/LastScreen.h"
 #include "shell/LevelSelect.h"
 #include "shell/ScreenManager.h"
@@ -42,9 +40,7 @@ inline std::string screenNameOf(engine::Scene* scene) {
     if (dynamic_cast<Splash*>(screen)) return "Splash";
     if (dynamic_cast<LevelSelect*>(screen)) return "LevelSelect";
     if (dynamic_cast<LastScreen*>(screen)) return "LastScreen";
-    if (dynamic_cast<Sushi_Level1*>(screen)) return "Sushi_Level1";
-    if (dynamic_cast<Sushi_Level2*>(screen)) return "Sushi_Level2";
-    if (dynamic_cast<Sushi_Level4*>(screen)) return "Sushi_Level4";
+    if (auto* level = dynamic_cast<LevelScreen*>(screen)) return level->row().screen;
     return "other";
 }
 

@@ -216,11 +216,10 @@ TEST_F(TempuraBatterTest, ShortestRouteWithEveryPourTimelineAndNextToTheCoating)
     EXPECT_FALSE(s->getNextButton()->isEnabled());
     h().stepSeconds(1);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(s->isLeaving());
+    // The batter screen is gone by now (the coating screen replaced it): only the new screen is read.
     auto* next = runningScreen<LevelScreen>();
-    EXPECT_TRUE(log.find("Tempura_Level5 is not in this build yet") != std::string::npos ||
-                (next && std::string(next->row().screen) == "Tempura_Level5"))
-        << log;
+    ASSERT_NE(next, nullptr) << log;
+    EXPECT_EQ(std::string(next->row().screen), "Tempura_Level5");
 }
 
 // Next_Wait knows code 2 only: it switches touch off and asks for the coating screen.
@@ -241,9 +240,8 @@ TEST_F(TempuraBatterTest, NextWaitCodeTwoLeavesForTheCoatingAndNoOtherCodeDoesAn
     h().stepSeconds(0.5);
     const std::string log = testing::internal::GetCapturedStderr();
     auto* next = runningScreen<LevelScreen>();
-    EXPECT_TRUE(log.find("Tempura_Level5 is not in this build yet") != std::string::npos ||
-                (next && std::string(next->row().screen) == "Tempura_Level5"))
-        << log;
+    ASSERT_NE(next, nullptr) << log;
+    EXPECT_EQ(std::string(next->row().screen), "Tempura_Level5");
 }
 
 // The drag probe under the finger decides a drop: the flour pack's own box over the drop

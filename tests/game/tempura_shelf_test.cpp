@@ -181,23 +181,14 @@ TEST_P(ShelfRouteTest, PicksTheFoodAndOpensItsCuttingScreenOnce) {
     EXPECT_EQ(popupsOn(s), 0);
 
     // 1 s after the pick the cutting screen is asked for, once.
-    testing::internal::CaptureStderr();
     stepTo(picked + 0.95);
     EXPECT_TRUE(scenes.empty());
     EXPECT_FALSE(s->isLeaving());
     h().stepSeconds(1.5);
-    const std::string log = testing::internal::GetCapturedStderr();
-    int asked = 0;
-    for (size_t at = log.find(std::string(f.screen) + " is not in this build yet"); at != std::string::npos;
-         at = log.find(std::string(f.screen) + " is not in this build yet", at + 1))
-        ++asked;
-    if (!scenes.empty()) {
-        auto* next = runningScreen<LevelScreen>();
-        ASSERT_NE(next, nullptr);
-        EXPECT_STREQ(next->row().screen, f.screen);
-        ++asked;
-    }
-    EXPECT_EQ(asked, 1) << log;
+    ASSERT_EQ(scenes.size(), 1u);
+    auto* next = runningScreen<LevelScreen>();
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(next->row().screen, f.screen);
     EXPECT_LE(scenes.size(), 1u);
     engine::jni::stopJavaSide();
     JavaNatives::install();
