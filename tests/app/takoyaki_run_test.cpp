@@ -31,7 +31,8 @@ std::string readFile(const std::string& path) {
 
 // The share of the pixels of a world rectangle (every fourth pixel each way) that match one of
 // `colours` within 24 a channel.
-double shareOf(const engine::Image& image, int x0, int x1, int y0, int y1, std::initializer_list<engine::Color4B> colours) {
+double shareOf(const engine::Image& image, int x0, int x1, int y0, int y1,
+               std::initializer_list<engine::Color4B> colours) {
     int hits = 0, all = 0;
     for (int y = y0; y < y1; y += 4) {
         for (int x = x0; x < x1; x += 4) {
