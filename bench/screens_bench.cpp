@@ -232,6 +232,13 @@ std::vector<app::ScriptEvent> routeEvents(const char* lines) {
     if (!script) std::fprintf(stderr, "%s\n", error.c_str());
     return script ? script->events : std::vector<app::ScriptEvent>{};
 }
+// A route file of tests/app/routes (the lines the game tests play), times from the screen's entry.
+std::vector<app::ScriptEvent> routeFile(const char* name) {
+    std::string error;
+    std::optional<app::Script> script = app::loadScript(std::string(TAMBERLUX_BENCH_ROUTES "/") + name, error);
+    if (!script) std::fprintf(stderr, "%s\n", error.c_str());
+    return script ? script->events : std::vector<app::ScriptEvent>{};
+}
 
 // One iteration: open() opens the screen, then `seconds` of game time run with the scripted
 // input (an event is delivered before the frame that starts within half a frame of its time);
@@ -664,12 +671,7 @@ BENCHMARK_TEMPLATE(BM_CreationFrame, Takoyaki_Level3::createScene)
     ->UseManualTime()->Iterations(1)->Repetitions(15)->ComputeStatistics("min", minimum)
     ->Unit(benchmark::kMillisecond);
 void BM_TakoyakiMachineRoute(benchmark::State& state) {
-    static const std::vector<app::ScriptEvent> route = [] {
-        std::string error;
-        std::optional<app::Script> script = app::loadScript(TAMBERLUX_BENCH_ROUTES "/takoyaki_machine_screen.txt", error);
-        if (!script) std::fprintf(stderr, "%s\n", error.c_str());
-        return script ? script->events : std::vector<app::ScriptEvent>{};
-    }();
+    static const std::vector<app::ScriptEvent> route = routeFile("takoyaki_machine_screen.txt");
     if (route.empty()) state.SkipWithError("no route");
     playScript(state, &ScreenManager::onTakoyaki_Level3, route, 76.5);
 }
@@ -715,50 +717,13 @@ void BM_OkonomiyakiBatterRoute(benchmark::State& state) {
 }
 BENCHMARK(BM_OkonomiyakiBatterRoute)->Iterations(3)->Unit(benchmark::kMillisecond);
 // The stove: about 50 sprites, the temperature label and the scratch layer, one stamp and one
-// immediate render into it on every move of the brush.
+// immediate render into it on every move of the brush; its route from
+// tests/app/routes/okonomiyaki_stove_screen.txt, as the game tests play it, up to (not
+// including) the press of Next at E+72.
 void BM_StoveRoute(benchmark::State& state) {
-    static const std::vector<app::ScriptEvent> route = routeEvents(R"(
-5.5 tap 116 279
-6.0 tap 242 278
-6.3 tap 242 278
-6.6 tap 242 278
-6.9 tap 242 278
-9.00 down 430 785
-9.10 move 270 530
-9.15 move 300 530
-9.20 move 330 530
-9.25 move 360 530
-9.30 move 390 530
-9.35 move 420 530
-9.40 move 450 530
-9.45 move 480 530
-9.50 move 510 530
-9.60 move 510 485
-9.65 move 480 485
-9.70 move 450 485
-9.75 move 420 485
-9.80 move 390 485
-9.85 move 360 485
-9.90 move 330 485
-9.95 move 300 485
-10.00 move 270 485
-10.30 up 270 485
-13.00 down 450 835
-13.02 move 440 835
-13.20 up 440 835
-14.5 drag 440 860 415 625 0.3
-20.3 drag 384 705 385 585 0.3
-29.1 drag 384 705 385 585 0.3
-37.9 drag 384 705 385 585 0.3
-46.7 drag 384 740 385 585 0.3
-48.0 tap 242 278
-48.3 tap 242 278
-55.5 drag 540 510 519 502 0.3
-60.0 drag 380 760 385 585 0.3
-66.2 tap 116 279
-67.9 drag 540 510 665 711 0.5
-)");
-    playScript(state, &ScreenManager::onOkonomiyaki_Level3, route, 72);
+    static const std::vector<app::ScriptEvent> route = routeFile("okonomiyaki_stove_screen.txt");
+    if (route.empty()) state.SkipWithError("no route");
+    playScript(state, &ScreenManager::onOkonomiyaki_Level3, route, 71.9);
     countNextShown(state);
 }
 BENCHMARK(BM_StoveRoute)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,15 +1,20 @@
 // What the level screen tests share: the screen fixture (768x1024, so design points are world
 // points; the Java side in a real JVM), stepping to a game time, finding the pop-ups a screen
-// holds, and test screens on the level frame that expose what the frame keeps protected.
+// holds, playing a screen's route file, and test screens on the level frame that expose what the
+// frame keeps protected.
 #pragma once
 
 #include "screen_fixture.h"
+#include "script.h"
 
 #include "courses/level/KnifeScreen.h"
 #include "courses/level/LevelScreen.h"
 #include "shell/RingAlertExtra.h"
 
 #include <engine/director.h>
+
+#include <optional>
+#include <string>
 
 namespace level_test {
 
@@ -47,6 +52,37 @@ protected:
         for (engine::Node* child : screen->getChildren()) n += dynamic_cast<RingAlertExtra*>(child) != nullptr;
         return n;
     }
+    // A screen's route (tests/app/routes/NAME, README "Scripts"), its times from the screen's
+    // entry at game time `entry`; playTo plays it.
+    ::testing::AssertionResult loadRoute(const std::string& name, double entry) {
+        std::string error;
+        std::optional<app::Script> script =
+            app::loadScript(std::string(TAMBERLUX_TEST_FIXTURES "/app/routes/") + name, error);
+        if (!script) return ::testing::AssertionFailure() << error;
+        route_.emplace(script->events);
+        routeEntry_ = entry;
+        return ::testing::AssertionSuccess();
+    }
+    double sinceEntry() { return h().time() - routeEntry_; }
+    // One frame of the route: what is due is delivered, as the host does before a frame, then
+    // the frame runs.
+    void routeFrame() {
+        route_->deliver(sinceEntry() + kFrame / 2, routeInput_);
+        h().step();
+    }
+    // Plays the route up to E+t, a frame at a time.
+    void playTo(double t) {
+        while (sinceEntry() + kFrame / 2 < t) routeFrame();
+    }
+    // Plays the route until pred holds (at most up to E+t); the game time it first held, or -1.
+    template <class P>
+    double playUntil(P pred, double t) {
+        for (; sinceEntry() + kFrame / 2 < t; routeFrame())
+            if (pred()) return h().time();
+        return pred() ? h().time() : -1;
+    }
+    bool routeFinished() const { return route_ && route_->finished(); }
+
     // Runs the screen's scene as the first scene and steps one frame.
     template <class T>
     T* run() {
@@ -54,6 +90,25 @@ protected:
         h().step();
         return runningScreen<T>();
     }
+
+private:
+    // Script input to the harness's touches and keys.
+    class HarnessInput : public app::ScriptTarget {
+    public:
+        explicit HarnessInput(LevelTest& test) : test_(test) {}
+        void touchBegan(engine::Vec2 p) override { test_.h().down(p.x, p.y); }
+        void touchMoved(engine::Vec2 p) override { test_.h().move(p.x, p.y); }
+        void touchEnded(engine::Vec2 p) override { test_.h().up(p.x, p.y); }
+        void keyBack() override { test_.h().keyBack(); }
+        void background() override {}
+        void foreground() override {}
+
+    private:
+        LevelTest& test_;
+    };
+    std::optional<app::ScriptPlayer> route_;
+    double routeEntry_ = 0;
+    HarnessInput routeInput_{*this};
 };
 
 // A level screen with a bare content, under a row's name: ToolEntry counts its calls; the frame's

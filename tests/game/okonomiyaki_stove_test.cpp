@@ -14,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -61,25 +59,6 @@ protected:
     }
 };
 
-// Plays script lines (README, Scripts: tap, down, move, up, drag) with times from `entry`.
-void play(testing_support::Harness& h, double entry, const char* lines) {
-    std::istringstream in(lines);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        double t = 0, d = 0;
-        std::string kind;
-        float x = 0, y = 0, x2 = 0, y2 = 0;
-        if (!(words >> t >> kind >> x >> y)) continue;
-        while (h.time() + kFrame / 2 < entry + t) h.step();
-        if (kind == "tap") h.tap(x, y);
-        else if (kind == "down") h.down(x, y);
-        else if (kind == "move") h.move(x, y);
-        else if (kind == "up") h.up(x, y);
-        else if (kind == "drag" && words >> x2 >> y2 >> d) h.drag({x, y}, {x2, y2}, d);
-        else ADD_FAILURE() << line;
-    }
-}
-
 // The shortest route, as the executable's script plays it (the same lines, times from the
 // screen's entry).
 TEST_F(OkonomiyakiStoveTest, ShortestRouteThirteenStepsToNextAndTheToppings) {
@@ -87,8 +66,7 @@ TEST_F(OkonomiyakiStoveTest, ShortestRouteThirteenStepsToNextAndTheToppings) {
     h().step();
     S* s = runningScreen<S>();
     ASSERT_NE(s, nullptr);
-    const double E = h().time() - kFrame;  // the frame that built it
-    auto route = [&](const char* lines) { play(h(), E, lines); };
+    ASSERT_TRUE(loadRoute("okonomiyaki_stove_screen.txt", h().time() - kFrame));  // the frame that built it
     EXPECT_EQ(popupsOn(s), 1);
     EXPECT_EQ(LevelNumber, 2);
     EXPECT_FALSE(AdManage);
@@ -99,10 +77,10 @@ TEST_F(OkonomiyakiStoveTest, ShortestRouteThirteenStepsToNextAndTheToppings) {
     EXPECT_EQ(s->getScratchLayer()->getPixelsWide(), 768);
 
     // 1, 2: the knob on, the temperature to 80.
-    stepTo(E + 5.5);
+    playTo(5.5);
     EXPECT_EQ(s->getStepCounter(), 1);
     EXPECT_TRUE(s->isTouchOn());
-    route("5.5 tap 116 279\n6.0 tap 242 278\n6.3 tap 242 278\n6.6 tap 242 278\n6.9 tap 242 278\n");
+    playTo(6.95);
     EXPECT_EQ(s->getPlusButton()->getTag(), 80);
     EXPECT_EQ(s->getTemperatureLabel()->getString(), "80");
     EXPECT_EQ(s->getTouchPhase(), 2);
@@ -110,29 +88,9 @@ TEST_F(OkonomiyakiStoveTest, ShortestRouteThirteenStepsToNextAndTheToppings) {
 
     // 3: the oil scratch along two rows over the ring of oil points; the first points are met
     // on both rows and count once.
-    stepTo(E + 9.0);
+    playTo(9.0);
     EXPECT_EQ(s->getBrush()->getPosition(), kBrush);
-    route(R"(9.00 down 430 785
-9.10 move 270 530
-9.15 move 300 530
-9.20 move 330 530
-9.25 move 360 530
-9.30 move 390 530
-9.35 move 420 530
-9.40 move 450 530
-9.45 move 480 530
-9.50 move 510 530
-9.60 move 510 485
-9.65 move 480 485
-9.70 move 450 485
-9.75 move 420 485
-9.80 move 390 485
-9.85 move 360 485
-9.90 move 330 485
-9.95 move 300 485
-10.00 move 270 485
-10.30 up 270 485
-)");
+    playTo(10.35);
     EXPECT_EQ(s->getOilPointCount(), 16);
     EXPECT_EQ(s->getTouchPhase(), 3);
     EXPECT_TRUE(s->isScratchLayerReady());
@@ -141,42 +99,40 @@ TEST_F(OkonomiyakiStoveTest, ShortestRouteThirteenStepsToNextAndTheToppings) {
     EXPECT_GE(sounds("rubbing_soap.mp3"), 1);
 
     // 4: the batter, scooped by the empty spoon, poured by the full one.
-    stepTo(E + 13.0);
+    playTo(13.0);
     EXPECT_EQ(s->getSpoon()->getPosition(), Vec2(450, 835));
-    route("13.00 down 450 835\n13.02 move 440 835\n");
+    playTo(13.05);
     EXPECT_EQ(s->getSpoon()->getTag(), 1);
     EXPECT_FALSE(s->isTouchOn());
-    route("13.20 up 440 835\n");
-    stepTo(E + 14.5);
+    playTo(14.5);
     EXPECT_TRUE(s->isTouchOn());
-    route("14.5 drag 440 860 415 625 0.3\n");
+    playTo(14.85);
     EXPECT_EQ(s->getPancake()->getTag(), 99);
     EXPECT_EQ(s->getTouchPhase(), 4);
 
     // 5 to 7: the three toppings from the bowl; 8: the bacon, then the temperature to 120.
-    const char* tilts[] = {"20.3 drag 384 705 385 585 0.3\n", "29.1 drag 384 705 385 585 0.3\n",
-                           "37.9 drag 384 705 385 585 0.3\n"};
+    const double tilts[] = {20.3, 29.1, 37.9};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        stepTo(E + std::atof(tilts[i]));
+        playTo(tilts[i]);
         EXPECT_EQ(s->getStepCounter(), 5 + i);
         EXPECT_TRUE(s->isTouchOn());
-        route(tilts[i]);
+        playTo(tilts[i] + 0.35);
         EXPECT_EQ(s->getTouchPhase(), 5 + i);
         EXPECT_EQ(s->getToppingBowl()->getTag(), i + 1);
     }
-    stepTo(E + 46.7);
+    playTo(46.7);
     EXPECT_EQ(s->getStepCounter(), 8);
-    route("46.7 drag 384 740 385 585 0.3\n");
+    playTo(47.05);
     EXPECT_EQ(s->getTouchPhase(), 8);
     EXPECT_TRUE(s->getCookingBacon()->isVisible());
-    route("48.0 tap 242 278\n48.3 tap 242 278\n");
+    playTo(48.35);
     EXPECT_EQ(s->getPlusButton()->getTag(), 120);
     EXPECT_EQ(s->getTouchPhase(), 9);
     ASSERT_NE(s->getSteam(), nullptr);
 
     // 9: the flip; 10: the sauce; 11: the knob off.
-    stepTo(E + 55.5);
+    playTo(55.5);
     EXPECT_EQ(s->getStepCounter(), 9);
     EXPECT_TRUE(s->isTouchOn());
     // The flip and lift circle lies inside the pan's picture and the spatula's slide box.
@@ -186,54 +142,52 @@ TEST_F(OkonomiyakiStoveTest, ShortestRouteThirteenStepsToNextAndTheToppings) {
                 circle.y + S::kFlipR < pan.height);
     EXPECT_TRUE(circle.x > S::kSlideLeft && circle.x < S::kSlideRight && circle.y > S::kSlideBottom &&
                 circle.y < S::kSlideTop);
-    route("55.5 drag 540 510 519 502 0.3\n");
+    playTo(55.85);
     EXPECT_EQ(s->getSpatula()->getTag(), 1);
     EXPECT_EQ(s->getTouchPhase(), 10);
-    stepTo(E + 58.0);
+    playTo(58.0);
     EXPECT_FLOAT_EQ(s->getPancake()->getScaleX(), -1);
     EXPECT_TRUE(showsPicture(s->getPancake(), "oko_pancake4.png"));
-    stepTo(E + 60.0);
+    playTo(60.0);
     EXPECT_EQ(s->getStepCounter(), 10);
-    route("60.0 drag 380 760 385 585 0.3\n");
+    playTo(60.35);
     EXPECT_EQ(s->getTouchPhase(), 11);
-    stepTo(E + 66.2);
+    playTo(66.2);
     EXPECT_EQ(s->getStepCounter(), 11);
-    route("66.2 tap 116 279\n");
+    playTo(66.25);
     EXPECT_EQ(s->getTouchPhase(), 12);
     EXPECT_EQ(s->getTemperatureLabel()->getString(), "0");
     EXPECT_EQ(s->getPlusButton()->getTag(), 120);
 
     // 12, 13: one drag lifts the okonomiyaki (its first move) and carries it to the serving plate.
-    stepTo(E + 67.9);
+    playTo(67.9);
     EXPECT_EQ(s->getSaucedLayer()->getOpacity(), 255);
     EXPECT_EQ(s->getSpatula()->getPosition(), Vec2(495, 171));
-    h().down(540, 510);
-    h().step();
-    h().move(540 + 125.f / 30, 510 + 201.f / 30);
+    playTo(67.9 + 2 * kFrame);  // the touch began, then its first move
     EXPECT_EQ(s->getTouchPhase(), 13);
     EXPECT_EQ(s->getStepCounter(), 13);
     EXPECT_EQ(s->getToolPicked(), 1);
     EXPECT_TRUE(s->isTouchOn());
     EXPECT_FALSE(s->getPancake()->isVisible());
     double carried = -1;
-    for (int i = 2; i <= 30 && carried < 0; ++i) {
-        h().step();
-        h().move(540 + 125.f * float(i) / 30, 510 + 201.f * float(i) / 30);
-        if (s->getTouchPhase() == 14) carried = h().time();
+    while (carried < 0 && sinceEntry() < 68.5) {
+        const double at = h().time();  // the move the frame delivers
+        routeFrame();
+        if (s->getTouchPhase() == 14) carried = at;
     }
     ASSERT_GT(carried, 0);
     EXPECT_TRUE(s->getPlatedOkonomiyaki()->isVisible());
     EXPECT_EQ(s->getCarrySpatula()->getTag(), 1);
-    h().up(665, 711);
-    const double next = stepUntil([&] { return s->getNextButton()->isVisible(); }, 4);
+    const double next = playUntil([&] { return s->getNextButton()->isVisible(); }, 72.0);
     EXPECT_NEAR(next - carried, 2.8, 2 * kFrame);
     EXPECT_TRUE(s->isTouchOn());
     EXPECT_TRUE(s->getNextButton()->isEnabled());
 
-    route("72.0 tap 700 870\n");
+    playTo(72.0 + 2 * kFrame);  // the press of Next and its lift
+    EXPECT_TRUE(routeFinished());
     EXPECT_FALSE(s->isTouchOn());
     ASSERT_GT(stepUntil([] { return runningScreen<Okonomiyaki_Level4>() != nullptr; }, 1), 0);
-    EXPECT_NEAR(h().time() - E, 72.2, 2 * kFrame);
+    EXPECT_NEAR(sinceEntry(), 72.2, 2 * kFrame);
 }
 
 // Which item a touch takes in each phase: only the phase's own item acts; the plus button's box

@@ -7,7 +7,6 @@
 #include "level_fixture.h"
 
 #include "courses/takoyaki/Takoyaki_Level3.h"
-#include "script.h"
 
 #include <engine/particles.h>
 #include <engine/texture.h>
@@ -33,10 +32,6 @@ constexpr Vec2 kNowhere{640, 250};  // no tool rests there
 // The pick's probe is 90 left of and 140 below the finger.
 constexpr Vec2 kPickReach{90, 140};
 
-// The route from the entry (E+0, the call of ScreenManager::onTakoyaki_Level3) to the press of
-// Next, as script lines.
-const std::string kRouteFile = TAMBERLUX_TEST_FIXTURES "/app/routes/takoyaki_machine_screen.txt";
-
 class TakoyakiMachineTest : public LevelTest {
 protected:
     S* open() {
@@ -45,7 +40,6 @@ protected:
         stepUntil([] { return runningScreen<S>() != nullptr; }, 1);
         return runningScreen<S>();
     }
-    double sinceEntry() { return h().time() - entry; }
     int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
 
     // The tool a step is played with; the switch has no place of its own among them.
@@ -141,41 +135,17 @@ protected:
     double entry = 0;
 };
 
-// Script input to the harness's touches and keys.
-class HarnessInput : public app::ScriptTarget {
-public:
-    explicit HarnessInput(testing_support::Harness& h) : h_(h) {}
-    void touchBegan(Vec2 p) override { h_.down(p.x, p.y); }
-    void touchMoved(Vec2 p) override { h_.move(p.x, p.y); }
-    void touchEnded(Vec2 p) override { h_.up(p.x, p.y); }
-    void keyBack() override { h_.keyBack(); }
-    void background() override {}
-    void foreground() override {}
-
-private:
-    testing_support::Harness& h_;
-};
-
+// The route from the entry (E+0, the call of ScreenManager::onTakoyaki_Level3) to the press of
+// Next, as script lines.
 TEST_F(TakoyakiMachineTest, ShortestRouteFromEntryToNext) {
-    std::string error;
-    std::optional<app::Script> script = app::loadScript(kRouteFile, error);
-    ASSERT_TRUE(script) << error;
     S* s = open();
     ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(loadRoute("takoyaki_machine_screen.txt", entry));
     EXPECT_TRUE(AdManage);
     EXPECT_EQ(javaMethods(), (std::vector<std::string>{"hideAd", "loadAdmob"}));
     EXPECT_EQ(popupsOn(s), 1);  // the story board, card 2
     EXPECT_EQ(LevelNumber, 2);
 
-    app::ScriptPlayer player(script->events);
-    HarnessInput input(h());
-    // Plays the script up to E+t, a frame at a time, as the host delivers it.
-    auto playTo = [&](double t) {
-        while (sinceEntry() + kFrame / 2 < t) {
-            player.deliver(sinceEntry() + kFrame / 2, input);
-            h().step();
-        }
-    };
     playTo(7.4);
     EXPECT_EQ(s->getStepCounter(), S::Oil);
     EXPECT_TRUE(shows(s->getSwitch(), "tako3_machine1.png"));
@@ -201,7 +171,7 @@ TEST_F(TakoyakiMachineTest, ShortestRouteFromEntryToNext) {
     EXPECT_TRUE(s->isTouchOn());
     EXPECT_TRUE(shows(s->getSwitch(), "tako3_machine2.png"));
     playTo(76.5);
-    EXPECT_TRUE(player.finished());
+    EXPECT_TRUE(routeFinished());
     EXPECT_TRUE(s->isLeaving());  // Next asked for the toppings
     EXPECT_FALSE(s->isTouchOn());
 }
