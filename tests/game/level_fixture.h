@@ -13,7 +13,9 @@
 
 #include <engine/director.h>
 
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace level_test {
@@ -53,11 +55,21 @@ protected:
         return n;
     }
     // A screen's route (tests/app/routes/NAME, README "Scripts"), its times from the screen's
-    // entry at game time `entry`; playTo plays it.
-    ::testing::AssertionResult loadRoute(const std::string& name, double entry) {
+    // entry at game time `entry`; playTo plays it. A comment "#<tag> line" is a line when its tag
+    // is one of `tags` (one food's lines in a file several foods share).
+    ::testing::AssertionResult loadRoute(const std::string& name, double entry, const std::set<std::string>& tags = {}) {
+        const std::string path = std::string(TAMBERLUX_TEST_FIXTURES "/app/routes/") + name;
+        std::ifstream in(path);
+        if (!in) return ::testing::AssertionFailure() << path << ": not readable";
+        std::string text;
+        for (std::string line; std::getline(in, line);) {
+            const size_t space = line.find(' ');
+            if (line.size() > 1 && line[0] == '#' && space != std::string::npos && tags.count(line.substr(1, space - 1)))
+                line.erase(0, space + 1);
+            text += line + '\n';
+        }
         std::string error;
-        std::optional<app::Script> script =
-            app::loadScript(std::string(TAMBERLUX_TEST_FIXTURES "/app/routes/") + name, error);
+        std::optional<app::Script> script = app::parseScript(text, path, error);
         if (!script) return ::testing::AssertionFailure() << error;
         route_.emplace(script->events);
         routeEntry_ = entry;

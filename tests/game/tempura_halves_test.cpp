@@ -20,7 +20,6 @@ namespace {
 using namespace level_test;
 using engine::Vec2;
 
-constexpr Vec2 kNext{710, 880};
 constexpr Vec2 kPlate{567, 690};
 constexpr Vec2 kOddHome{270, 324};   // halves 1 and 3
 constexpr Vec2 kEvenHome{487, 347};  // halves 2 and 4
@@ -39,13 +38,6 @@ bool hasBurst(engine::Node* node) {
     return false;
 }
 
-// A route event at a time from the screen's opening: a tap, or a drag over `seconds`.
-struct RouteEvent {
-    double t;
-    Vec2 from, to;
-    double seconds;  // 0: a tap at `from`
-};
-
 struct Food {
     const char* name;
     void (*open)();
@@ -54,21 +46,15 @@ struct Food {
     const char* whole;
     const char* pieces[4];
     bool evenMirrored;
-    std::vector<RouteEvent> route;
+    const char* routeTag;  // the food's own lines in the route file
 };
-
-std::vector<RouteEvent> routeWithKnifeAt(float x) {
-    return {{1.2, {x, 336}, {}, 0},          {4.3, kOddHome, kPlate, 0.3},  {5.5, kEvenHome, kPlate, 0.3},
-            {7.4, {x, 336}, {}, 0},          {10.2, kOddHome, kPlate, 0.3}, {11.4, kEvenHome, kPlate, 0.3},
-            {13.8, kNext, {}, 0}};
-}
 
 const Food kFoods[] = {
     {"Pepper", &ScreenManager::onTempura_Level3_5, 405, false, "temp2_pepper1.png",
      {"tem4_Food6_1.png", "tem4_Food6_1_1.png", "tem4_Food6_1.png", "tem4_Food6_1_1.png"}, false,
-     routeWithKnifeAt(405)},
+     "pepper"},
     {"Mushroom", &ScreenManager::onTempura_Level3_6, 360, true, "tempura_2veg1.png",
-     {"tem4_Food5_1.png", "tem4_Food5_1.png", "tem4_Food5_1.png", "tem4_Food5_1.png"}, true, routeWithKnifeAt(360)},
+     {"tem4_Food5_1.png", "tem4_Food5_1.png", "tem4_Food5_1.png", "tem4_Food5_1.png"}, true, "mushroom"},
 };
 
 class HalvesTest : public LevelTest {
@@ -137,18 +123,15 @@ TEST_P(HalvesRouteTest, ShortestRouteTwoCutsFourHalvesNextToTheBatter) {
         EXPECT_EQ(s->getHalf(i)->getTag(), 0);
     }
 
-    for (const RouteEvent& e : f.route) {
-        SCOPED_TRACE(testing::Message() << "E+" << e.t);
-        stepTo(entered + e.t);
-        if (e.t == 1.2) {  // the first cut: the knife armed at its rest point
-            EXPECT_PRED2(near, s->getKnife()->getPosition(), Vec2(f.knifeX, 336));
-            EXPECT_EQ(s->getKnife()->getTag(), 10);
-            EXPECT_PRED2(near, s->getWholeVegetable(1)->getPosition(), Vec2(375, 341));
-            EXPECT_TRUE(s->isTouchOn());
-        }
-        if (e.seconds > 0) h().drag(e.from, e.to, e.seconds);
-        else tapAt(e.from);
-    }
+    // The route: two cuts, each followed by its pair of halves onto the plate, then Next.
+    ASSERT_TRUE(loadRoute("tempura_halves.txt", entered, {f.routeTag}));
+    playTo(1.2);  // the first cut: the knife armed at its rest point
+    EXPECT_PRED2(near, s->getKnife()->getPosition(), Vec2(f.knifeX, 336));
+    EXPECT_EQ(s->getKnife()->getTag(), 10);
+    EXPECT_PRED2(near, s->getWholeVegetable(1)->getPosition(), Vec2(375, 341));
+    EXPECT_TRUE(s->isTouchOn());
+    playTo(13.8 + 2 * kFrame);  // the press of Next and its lift
+    EXPECT_TRUE(routeFinished());
     for (int i = 1; i <= 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(s->getPlatePiece(i)->isVisible());
