@@ -2,6 +2,7 @@
 // drags the dish strip to the okonomiyaki, plays its four screens (ingredients, batter, the stove,
 // toppings), dresses the plate with free items, takes the six bites and the photo, and presses
 // Share on the final screen. The photo shows the plated okonomiyaki.
+#include "run_fixture.h"
 #include "support/harness.h"
 
 #include <engine/files.h>
@@ -21,22 +22,13 @@ namespace {
 
 TEST(OkonomiyakiRun, TheWholeDishFromTheTitleToTheSharedPhoto) {
     const std::string dir = testing_support::makeTempDir("tamberlux-okonomiyaki");
-    const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY +
-                            " --headless --skip-draws --offline --log --seconds 222.1 --writable " + dir +
-                            "w --shared-pictures " + dir + "shared --script " + TAMBERLUX_TEST_FIXTURES +
-                            "/app/routes/okonomiyaki.txt --report " + dir + "r.json 2>" + dir + "err";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << engine::files::readText(dir + "err");
-    rapidjson::Document report;
-    report.Parse(engine::files::readText(dir + "r.json").c_str());
-    ASSERT_TRUE(report.IsObject());
-
-    std::vector<std::string> scenes;
-    std::vector<double> entered;
-    for (const auto& s : report["scenes"].GetArray()) {
-        scenes.push_back(s["screen"].GetString());
-        entered.push_back(s["t"].GetDouble());
-    }
+    app_run::Run run;
+    const std::string flags = "--skip-draws --offline --log --seconds 222.1 --writable " + dir + "w --shared-pictures " +
+                              dir + "shared --script " + TAMBERLUX_TEST_FIXTURES + "/app/routes/okonomiyaki.txt";
+    ASSERT_NO_FATAL_FAILURE(app_run::play(dir, flags, run));
+    const rapidjson::Document& report = run.report;
+    const std::vector<std::string>& scenes = run.scenes;
+    const std::vector<double>& entered = run.entered;
     ASSERT_EQ(scenes, (std::vector<std::string>{"Splash", "LevelSelect", "Okonomiyaki_Level1", "Okonomiyaki_Level2",
                                                 "Okonomiyaki_Level3", "Okonomiyaki_Level4", "Decoration1",
                                                 "LastScreen"}));
@@ -68,24 +60,13 @@ TEST(OkonomiyakiRun, TheWholeDishFromTheTitleToTheSharedPhoto) {
     // The photo: the screen's size, the okonomiyaki (its three layers' colours) on the plate, and
     // none of them on the table beside it.
     const std::string photo = dir + "w/RenderedImage.jpg";
-    engine::RefPtr<engine::Image> image(engine::Image::createFromFile(photo));
-    engine::drainAutoreleasePool();  // no director runs here: the pool's hold on the picture goes now
+    engine::RefPtr<engine::Image> image = app_run::photoAt(photo);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->getWidth(), 768);
     ASSERT_EQ(image->getHeight(), 1024);
     const auto okonomiyaki = [&](int x0, int x1, int y0, int y1) {
-        int hits = 0, all = 0;
-        for (int y = y0; y < y1; y += 4) {
-            for (int x = x0; x < x1; x += 4) {
-                const uint8_t* p = image->getData() + (size_t(1023 - y) * 768 + size_t(x)) * 4;
-                const auto near = [p](int r, int g, int b) {
-                    return std::abs(p[0] - r) <= 24 && std::abs(p[1] - g) <= 24 && std::abs(p[2] - b) <= 24;
-                };
-                ++all;
-                hits += near(0xc6, 0x86, 0x42) || near(0x8d, 0x4f, 0x2a) || near(0xf3, 0xe5, 0xab);
-            }
-        }
-        return double(hits) / all;
+        return app_run::shareOf(*image, x0, x1, y0, y1,
+                                {{0xc6, 0x86, 0x42, 255}, {0x8d, 0x4f, 0x2a, 255}, {0xf3, 0xe5, 0xab, 255}});
     };
     EXPECT_GT(okonomiyaki(250, 510, 250, 380), 0.8);  // the dish
     EXPECT_LT(okonomiyaki(20, 170, 150, 300), 0.05);  // the table left of the plate

@@ -6,6 +6,7 @@
 // pulse. The whole dish: the route in routes/sushi.txt plays every sushi screen, the plating (a
 // locked side dish opened by the Java side's rewarded video), the six bites, the camera and the
 // final screen's Share.
+#include "run_fixture.h"
 #include "support/harness.h"
 
 #include <engine/image.h>
@@ -24,13 +25,6 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(SushiRun, PlayTheSushiDishTheIngredientsAndTheRiceUpToTheRiceScreensNext) {
     const std::string dir = testing_support::makeTempDir("tamberlux-sushi");
     {
@@ -44,17 +38,12 @@ TEST(SushiRun, PlayTheSushiDishTheIngredientsAndTheRiceUpToTheRiceScreensNext) {
                   "51.4 drag 380 400 450 400 9.3\n"  // the spoon, stirred for the four stages
                   "62.4 tap 710 880\n";             // Next
     }
-    const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY +
-                            " --headless --skip-draws --offline --log --seconds 62.75 --writable " + dir + "w --script " + dir +
-                            "script.txt --report " + dir + "r.json 2>" + dir + "err";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir + "err");
-    rapidjson::Document report;
-    report.Parse(readFile(dir + "r.json").c_str());
-    ASSERT_TRUE(report.IsObject());
-
-    std::vector<std::string> scenes;
-    for (const auto& s : report["scenes"].GetArray()) scenes.push_back(s["screen"].GetString());
+    app_run::Run run;
+    const std::string flags =
+        "--skip-draws --offline --log --seconds 62.75 --writable " + dir + "w --script " + dir + "script.txt";
+    ASSERT_NO_FATAL_FAILURE(app_run::play(dir, flags, run));
+    const rapidjson::Document& report = run.report;
+    const std::vector<std::string>& scenes = run.scenes;
     EXPECT_EQ(scenes, (std::vector<std::string>{"Splash", "LevelSelect", "Sushi_Level1", "Sushi_Level2"}));
     EXPECT_EQ(report["messages"].GetArray().Size(), 0u);
     const auto& sceneList = report["scenes"].GetArray();
@@ -103,22 +92,15 @@ TEST(SushiRun, PlayTheSushiDishTheIngredientsAndTheRiceUpToTheRiceScreensNext) {
 
 TEST(SushiRun, TheWholeDishFromTheTitleToTheSharedPhoto) {
     const std::string dir = testing_support::makeTempDir("tamberlux-dish");
-    const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY +
-                            " --headless --skip-draws --log --seconds 212 --writable " + dir + "w --shared-pictures " +
-                            dir + "shared --script " + TAMBERLUX_TEST_FIXTURES + "/app/routes/sushi.txt --report " +
-                            dir + "r.json 2>" + dir + "err";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir + "err");
-    rapidjson::Document report;
-    report.Parse(readFile(dir + "r.json").c_str());
-    ASSERT_TRUE(report.IsObject());
-
-    std::vector<std::string> scenes;
-    std::vector<double> entered;
-    for (const auto& s : report["scenes"].GetArray()) {
-        scenes.push_back(s["screen"].GetString());
-        entered.push_back(s["t"].GetDouble());
-    }
+    app_run::Run run;
+    ASSERT_NO_FATAL_FAILURE(app_run::play(dir,
+                                          std::string("--skip-draws --log --seconds 212 --writable ") + dir +
+                                              "w --shared-pictures " + dir + "shared --script " +
+                                              TAMBERLUX_TEST_FIXTURES + "/app/routes/sushi.txt",
+                                          run));
+    const rapidjson::Document& report = run.report;
+    const std::vector<std::string>& scenes = run.scenes;
+    const std::vector<double>& entered = run.entered;
     ASSERT_EQ(scenes, (std::vector<std::string>{"Splash", "LevelSelect", "Sushi_Level1", "Sushi_Level2",
                                                 "Sushi_Level3", "Sushi_Level3_1", "Sushi_Level3_1", "Sushi_Level4",
                                                 "Sushi_Level5", "Decoration", "LastScreen"}));
@@ -150,32 +132,20 @@ TEST(SushiRun, TheWholeDishFromTheTitleToTheSharedPhoto) {
     bool listed = false;
     for (const auto& f : report["files"].GetArray()) listed |= std::string(f.GetString()) == "RenderedImage.jpg";
     EXPECT_TRUE(listed);
-    engine::RefPtr<engine::Image> image(engine::Image::createFromFile(photo));
-    engine::drainAutoreleasePool();  // no director runs here: the pool's hold on the picture goes now
+    engine::RefPtr<engine::Image> image = app_run::photoAt(photo);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->getWidth(), 768);
     ASSERT_EQ(image->getHeight(), 1024);
     const auto offTable = [&](int x0, int x1, int y0, int y1) {
-        int off = 0, all = 0;
-        for (int y = y0; y < y1; y += 4) {
-            for (int x = x0; x < x1; x += 4) {
-                const uint8_t* p = image->getData() + (size_t(1023 - y) * 768 + size_t(x)) * 4;
-                const auto near = [p](int r, int g, int b) {
-                    return std::abs(p[0] - r) <= 24 && std::abs(p[1] - g) <= 24 && std::abs(p[2] - b) <= 24;
-                };
-                ++all;
-                off += !near(0xf3, 0xe0, 0xc0) && !near(0xb9, 0x82, 0x5a);
-            }
-        }
-        return double(off) / all;
+        return 1 - app_run::shareOf(*image, x0, x1, y0, y1, {{0xf3, 0xe0, 0xc0, 255}, {0xb9, 0x82, 0x5a, 255}});
     };
     EXPECT_GT(offTable(300, 460, 250, 350), 0.5);   // the dish, where the bites went
     EXPECT_LT(offTable(110, 210, 700, 900), 0.1);   // the wall, clear of what hangs on it
     EXPECT_LT(offTable(110, 540, 530, 640), 0.1);   // the table behind the plate
 
     // Share: the Java side copied the photo.
-    EXPECT_EQ(readFile(dir + "shared/RenderedImage.jpg"), readFile(photo));
-    EXPECT_FALSE(readFile(photo).empty());
+    EXPECT_EQ(engine::files::readText(dir + "shared/RenderedImage.jpg"), engine::files::readText(photo));
+    EXPECT_FALSE(engine::files::readText(photo).empty());
     testing_support::removeTree(dir);
 }
 

@@ -3,6 +3,7 @@
 // batter, the machine and the toppings screens; the plating (a locked side dish opened the same
 // way), the six bites, the camera and the final screen's Share. The run talks to the real Java
 // side and is not offline, so that the videos can be watched.
+#include "run_fixture.h"
 #include "support/harness.h"
 #include "support/pixels.h"
 
@@ -22,48 +23,15 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The share of the pixels of a world rectangle (every fourth pixel each way) that match one of
-// `colours` within 24 a channel.
-double shareOf(const engine::Image& image, int x0, int x1, int y0, int y1,
-               std::initializer_list<engine::Color4B> colours) {
-    int hits = 0, all = 0;
-    for (int y = y0; y < y1; y += 4) {
-        for (int x = x0; x < x1; x += 4) {
-            engine::Color4B p = testing_support::pixelAt(image, x, y);
-            p.a = 255;  // the photo is colour only
-            ++all;
-            hits += std::any_of(colours.begin(), colours.end(),
-                                [&](engine::Color4B c) { return bool(testing_support::colorNear(p, c, 24)); });
-        }
-    }
-    return double(hits) / all;
-}
-
 TEST(TakoyakiRun, TheWholeDishFromTheTitleToTheSharedPhoto) {
     const std::string dir = testing_support::makeTempDir("tamberlux-takoyaki");
-    const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY +
-                            " --headless --skip-draws --log --seconds 244 --writable " + dir + "w --shared-pictures " +
-                            dir + "shared --script " + TAMBERLUX_TEST_FIXTURES + "/app/routes/takoyaki.txt --report " +
-                            dir + "r.json 2>" + dir + "err";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir + "err");
-    rapidjson::Document report;
-    report.Parse(readFile(dir + "r.json").c_str());
-    ASSERT_TRUE(report.IsObject());
-
-    std::vector<std::string> scenes;
-    std::vector<double> entered;
-    for (const auto& s : report["scenes"].GetArray()) {
-        scenes.push_back(s["screen"].GetString());
-        entered.push_back(s["t"].GetDouble());
-    }
+    app_run::Run run;
+    const std::string flags = "--skip-draws --log --seconds 244 --writable " + dir + "w --shared-pictures " + dir +
+                              "shared --script " + TAMBERLUX_TEST_FIXTURES + "/app/routes/takoyaki.txt";
+    ASSERT_NO_FATAL_FAILURE(app_run::play(dir, flags, run));
+    const rapidjson::Document& report = run.report;
+    const std::vector<std::string>& scenes = run.scenes;
+    const std::vector<double>& entered = run.entered;
     ASSERT_EQ(scenes, (std::vector<std::string>{"Splash", "LevelSelect", "Takoyaki_Level1", "Takoyaki_Level2",
                                                 "Takoyaki_Level3", "Takoyaki_Level4", "Decoration", "LastScreen"}));
     // The script's times were laid out from these entries.
@@ -108,24 +76,23 @@ TEST(TakoyakiRun, TheWholeDishFromTheTitleToTheSharedPhoto) {
     bool listed = false;
     for (const auto& f : report["files"].GetArray()) listed |= std::string(f.GetString()) == "RenderedImage.jpg";
     EXPECT_TRUE(listed);
-    engine::RefPtr<engine::Image> image(engine::Image::createFromFile(photo));
-    engine::drainAutoreleasePool();  // no director runs here: the pool's hold on the picture goes now
+    engine::RefPtr<engine::Image> image = app_run::photoAt(photo);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->getWidth(), 768);
     ASSERT_EQ(image->getHeight(), 1024);
     const engine::Color4B tray{0xb5, 0x65, 0x1d, 255}, toppings{0x7c, 0xb3, 0x42, 255}, ball{0x4a, 0x2c, 0x17, 255},
         ballTop{0xf0, 0xe6, 0x8c, 255}, plate{0xea, 0xf2, 0xf8, 255}, wall{0xf3, 0xe0, 0xc0, 255},
         table{0xb9, 0x82, 0x5a, 255};
-    EXPECT_GT(shareOf(*image, 215, 545, 230, 250, {tray}), 0.9);          // the tray below the toppings
-    EXPECT_GT(shareOf(*image, 250, 505, 322, 358, {toppings}), 0.9);      // the toppings above their name
-    EXPECT_GT(shareOf(*image, 208, 552, 228, 392, {tray, toppings, ball, ballTop}), 0.8);  // the whole dish
-    EXPECT_GT(shareOf(*image, 165, 595, 184, 222, {plate}), 0.9);         // the plate below it
-    EXPECT_GT(shareOf(*image, 80, 150, 124, 176, {table}), 0.9);          // the table beside the plate
-    EXPECT_GT(shareOf(*image, 80, 690, 86, 116, {wall}), 0.9);            // the wall
+    EXPECT_GT(app_run::shareOf(*image, 215, 545, 230, 250, {tray}), 0.9);          // the tray below the toppings
+    EXPECT_GT(app_run::shareOf(*image, 250, 505, 322, 358, {toppings}), 0.9);      // the toppings above their name
+    EXPECT_GT(app_run::shareOf(*image, 208, 552, 228, 392, {tray, toppings, ball, ballTop}), 0.8);  // the whole dish
+    EXPECT_GT(app_run::shareOf(*image, 165, 595, 184, 222, {plate}), 0.9);         // the plate below it
+    EXPECT_GT(app_run::shareOf(*image, 80, 150, 124, 176, {table}), 0.9);          // the table beside the plate
+    EXPECT_GT(app_run::shareOf(*image, 80, 690, 86, 116, {wall}), 0.9);            // the wall
 
     // Share: the Java side copied the photo.
-    EXPECT_FALSE(readFile(photo).empty());
-    EXPECT_EQ(readFile(dir + "shared/RenderedImage.jpg"), readFile(photo));
+    EXPECT_FALSE(engine::files::readText(photo).empty());
+    EXPECT_EQ(engine::files::readText(dir + "shared/RenderedImage.jpg"), engine::files::readText(photo));
     testing_support::removeTree(dir);
 }
 

@@ -6,6 +6,7 @@
 // (absolute times up to the cutting screen's Next), then each later screen's lines, whose times
 // count from that screen's entry, moved to the entry of the run. The report must show the scenes
 // in order at those entries, and the shared photo the food's own fried picture on the plate.
+#include "run_fixture.h"
 #include "support/harness.h"
 
 #include <engine/image.h>
@@ -25,20 +26,13 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 const std::string kRoutes = TAMBERLUX_TEST_FIXTURES "/app/routes/";
 
 // Appends the script lines of a route file to `out`, each time moved by `offset`. A comment of
 // the form "#<tag> line" is a line when the tag is one of `tags`; other comments, blank lines
 // and "end" lines are left out (the run's own end comes last).
 void appendRoute(const std::string& file, const std::set<std::string>& tags, double offset, std::string& out) {
-    std::istringstream in(readFile(kRoutes + file));
+    std::istringstream in(engine::files::readText(kRoutes + file));
     ASSERT_FALSE(in.str().empty()) << file;
     std::string line;
     while (std::getline(in, line)) {
@@ -111,22 +105,13 @@ TEST_P(TempuraRun, FromTheTitleThroughTheFoodsCourseToTheSharedPhoto) {
 
     const std::string dir = testing_support::makeTempDir((std::string("tamberlux-tempura-") + food.name).c_str());
     std::ofstream(dir + "script.txt") << script;
-    const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TAMBERLUX_BINARY +
-                            " --headless --skip-draws --log --seconds " + std::to_string(int(end) + 2) +
-                            " --writable " + dir + "w --shared-pictures " + dir + "shared --script " + dir +
-                            "script.txt --report " + dir + "r.json 2>" + dir + "err";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir + "err");
-    rapidjson::Document report;
-    report.Parse(readFile(dir + "r.json").c_str());
-    ASSERT_TRUE(report.IsObject());
-
-    std::vector<std::string> scenes;
-    std::vector<double> entered;
-    for (const auto& s : report["scenes"].GetArray()) {
-        scenes.push_back(s["screen"].GetString());
-        entered.push_back(s["t"].GetDouble());
-    }
+    app_run::Run run;
+    const std::string flags = "--skip-draws --log --seconds " + std::to_string(int(end) + 2) + " --writable " + dir +
+                              "w --shared-pictures " + dir + "shared --script " + dir + "script.txt";
+    ASSERT_NO_FATAL_FAILURE(app_run::play(dir, flags, run));
+    const rapidjson::Document& report = run.report;
+    const std::vector<std::string>& scenes = run.scenes;
+    const std::vector<double>& entered = run.entered;
     ASSERT_EQ(scenes, (std::vector<std::string>{"Splash", "LevelSelect", "Tempura_Level1", "Tempura_Level2",
                                                 food.cutScreen, "Tempura_Level4", "Tempura_Level5", "Tempura_Level6",
                                                 "Decoration1", "LastScreen"}));
@@ -156,21 +141,12 @@ TEST_P(TempuraRun, FromTheTitleThroughTheFoodsCourseToTheSharedPhoto) {
     // The photo: the screen's size, and where the food lies on the plate mostly the food's own
     // colour, hardly any other food's.
     const std::string photo = dir + "w/RenderedImage.jpg";
-    engine::RefPtr<engine::Image> image(engine::Image::createFromFile(photo));
-    engine::drainAutoreleasePool();  // no director runs here: the pool's hold on the picture goes now
+    engine::RefPtr<engine::Image> image = app_run::photoAt(photo);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->getWidth(), 768);
     ASSERT_EQ(image->getHeight(), 1024);
     const auto share = [&](const uint8_t* c) {
-        int near = 0, all = 0;
-        for (int y = 280; y < 380; y += 4) {
-            for (int x = 300; x < 460; x += 4) {
-                const uint8_t* p = image->getData() + (size_t(1023 - y) * 768 + size_t(x)) * 4;
-                ++all;
-                near += std::abs(p[0] - c[0]) <= 24 && std::abs(p[1] - c[1]) <= 24 && std::abs(p[2] - c[2]) <= 24;
-            }
-        }
-        return double(near) / all;
+        return app_run::shareOf(*image, 300, 460, 280, 380, {{c[0], c[1], c[2], 255}});
     };
     for (const Food& other : kFoods) {
         if (other.index == food.index) EXPECT_GT(share(other.colour), 0.6) << other.name;
@@ -178,8 +154,8 @@ TEST_P(TempuraRun, FromTheTitleThroughTheFoodsCourseToTheSharedPhoto) {
     }
 
     // Share: the Java side copied the photo.
-    EXPECT_FALSE(readFile(photo).empty());
-    EXPECT_EQ(readFile(dir + "shared/RenderedImage.jpg"), readFile(photo));
+    EXPECT_FALSE(engine::files::readText(photo).empty());
+    EXPECT_EQ(engine::files::readText(dir + "shared/RenderedImage.jpg"), engine::files::readText(photo));
     testing_support::removeTree(dir);
 }
 
