@@ -384,6 +384,10 @@ void LevelScreen::HandIndication() {
     if (handBack) handBack->setTag(kHandBackTag);
 }
 
+void LevelScreen::dropPendingHandBacks() {
+    while (getActionByTag(kHandBackTag)) stopActionByTag(kHandBackTag);
+}
+
 void LevelScreen::ArrowMove(Sprite* sprite, Vec2 point, int rotation, int type) {
     if (!sprite) return;
     sprite->setVisible(true);

@@ -125,6 +125,9 @@ public:
     virtual void ToolEntry() {}
     // Delay 0.3 s then TouchStatus(true). Overrides call this first, then point or arm.
     virtual void HandIndication();
+    // Drops every hand-back (kHandBackTag) still to come, for a screen whose tool was taken or laid
+    // before its hint gave touch back.
+    void dropPendingHandBacks();
     // The story board (row.storyTask) and 15, the finish sequence.
     virtual void DelayTask(int code);
     // 99: all effects stop.

@@ -91,5 +91,5 @@ void Takoyaki_Level2::addSprites() {
 
 void Takoyaki_Level2::touchBegan() {
     ProbeBatterScreen::touchBegan();
-    if (toolPicked) stopActionByTag(kHandBackTag);  // the hint's touch-on that has not come yet
+    if (toolPicked) dropPendingHandBacks();  // the hint's touch-on that has not come yet
 }

@@ -137,10 +137,6 @@ void Tempura_Level5::backToLaterRest() {
 
 void Tempura_Level5::restHint() { ArrowMove(handHints[1], at(kLaterRestHint.x, kLaterRestHint.y), 210, 2); }
 
-void Tempura_Level5::dropPendingHandBacks() {
-    for (int i = 0; i < 8 && getActionByTag(kHandBackTag); ++i) stopActionByTag(kHandBackTag);
-}
-
 void Tempura_Level5::DelaySound(int code) {
     if (code == 2) playEffect("yogurt.mp3");
     else LevelScreen::DelaySound(code);

@@ -71,9 +71,6 @@ private:
     // After a lay or a release once a piece was laid or is held: to the rest over the bowl in
     // 0.7 s, 0.2 s, the hint, touch on.
     void backToLaterRest();
-    // The delayed hint and touch hand-backs of a grip or a dip, dropped by a lay or a release,
-    // which give touch back themselves once the chopsticks are at rest.
-    void dropPendingHandBacks();
     void pictureOf(engine::Sprite* sprite, int piece, int stage);
 
     int food_;
