@@ -242,6 +242,10 @@ void LevelScreen::Next_Wait(int code) {
 // --- touch, pop-ups, scene changes --------------------------------------------------------------
 
 void LevelScreen::TouchStatus(bool on) {
+    // Touch off ends the step's waiting: a hand-back scheduled before now belongs to a tool that
+    // has since been dropped, laid or let go, and must not switch touch on under the next one.
+    // (A pop-up's close gives touch back itself.)
+    if (!on) dropPendingHandBacks();
     if (on && isLeaving()) return;
     if (on && popupOpen) return;  // held back: the pop-up's close gives touch and menu back
     touchListener->setEnabled(on);
@@ -382,6 +386,11 @@ void LevelScreen::playEffect(const char* file, bool loop) { mechanics::playSound
 void LevelScreen::HandIndication() {
     Action* handBack = runAction(Sequence::create(DelayTime::create(0.3f), call(&LevelScreen::TouchStatus, true)));
     if (handBack) handBack->setTag(kHandBackTag);
+}
+
+void LevelScreen::HandIndicationAfter(float seconds) {
+    Action* hint = runAction(Sequence::create(DelayTime::create(seconds), call(&LevelScreen::HandIndication)));
+    if (hint) hint->setTag(kHandBackTag);
 }
 
 void LevelScreen::dropPendingHandBacks() {
