@@ -18,6 +18,7 @@
 #include <engine/random.h>
 #include <engine/settings.h>
 
+#include <algorithm>
 #include <utility>
 
 using namespace engine;
@@ -242,6 +243,10 @@ void LevelScreen::Next_Wait(int code) {
 // --- touch, pop-ups, scene changes --------------------------------------------------------------
 
 void LevelScreen::TouchStatus(bool on) {
+    // Touch off ends the step's waiting: a hand-back scheduled before now belongs to a tool that
+    // has since been dropped, laid or let go, and must not switch touch on under the next one.
+    // (A pop-up's close gives touch back itself.)
+    if (!on) dropPendingHandBacks();
     if (on && isLeaving()) return;
     if (on && popupOpen) return;  // held back: the pop-up's close gives touch and menu back
     touchListener->setEnabled(on);
@@ -384,6 +389,11 @@ void LevelScreen::HandIndication() {
     if (handBack) handBack->setTag(kHandBackTag);
 }
 
+void LevelScreen::HandIndicationAfter(float seconds) {
+    Action* hint = runAction(Sequence::create(DelayTime::create(seconds), call(&LevelScreen::HandIndication)));
+    if (hint) hint->setTag(kHandBackTag);
+}
+
 void LevelScreen::dropPendingHandBacks() {
     while (getActionByTag(kHandBackTag)) stopActionByTag(kHandBackTag);
 }
@@ -503,6 +513,13 @@ void LevelScreen::enterTool(Node* tool, Vec2 home, float seconds, bool arm, Fini
     if (!move) return;
     move->setTag(kEntryMoveTag);
     tool->runAction(move);
+}
+
+Vec2 LevelScreen::homeOnPick(const Node* tool, Vec2 entryHome) const {
+    if (!tool || tool->getActionByTag(kEntryMoveTag)) return entryHome;
+    const Vec2 p = tool->getPosition();
+    return {std::clamp(p.x, visibleOrigin.x, visibleOrigin.x + visibleSize.width),
+            std::clamp(p.y, visibleOrigin.y, visibleOrigin.y + visibleSize.height)};
 }
 
 bool LevelScreen::touchesArmed(const Node* node, int armedTag, const Node* armedBy) const {

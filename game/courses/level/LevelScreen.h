@@ -105,6 +105,8 @@ public:
     void SoundChecking();
     // Switches touch listener and menu together. On: held back while a pop-up is open, and
     // ignored once the screen is leaving.
+    // Off also drops every hand-back still to come (HandIndication's delayed touch on, and
+    // HandIndicationAfter): whatever ends a step's waiting ends its pending hand-backs with it.
     void TouchStatus(bool on);
     virtual void checkSchedule();
     void onMenu(engine::Ref* sender);
@@ -125,9 +127,8 @@ public:
     virtual void ToolEntry() {}
     // Delay 0.3 s then TouchStatus(true). Overrides call this first, then point or arm.
     virtual void HandIndication();
-    // Drops every hand-back (kHandBackTag) still to come, for a screen whose tool was taken or laid
-    // before its hint gave touch back.
-    void dropPendingHandBacks();
+    // HandIndication after `seconds`, a hand-back itself: touch off before it runs drops it.
+    void HandIndicationAfter(float seconds);
     // The story board (row.storyTask) and 15, the finish sequence.
     virtual void DelayTask(int code);
     // 99: all effects stop.
@@ -230,6 +231,10 @@ protected:
     // pickUp's test alone, for what a touch uses where it lies (a tap, a rub): the node's box
     // contains touchLocation and armedBy's tag (the node's own when null) is armedTag.
     bool touchesArmed(const engine::Node* node, int armedTag = kArmed, const engine::Node* armedBy = nullptr) const;
+    // The home of a tool the finger takes now (call before the entry move is stopped): the tool's
+    // own `entryHome` while it is still on its way in, else where it lies, kept on screen (at
+    // least its centre visible), so it never comes to rest where no hint can point at it.
+    engine::Vec2 homeOnPick(const engine::Node* tool, engine::Vec2 entryHome) const;
     // Touch moved: the tool's centre follows the finger.
     void follow(engine::Node* tool) { tool->setPosition(touchLocation); }
     // The boxes meet (overlap or share an edge) and the tool carries the tag.
@@ -286,6 +291,7 @@ private:
     void startStep();
     void finishSequence();
     void storeTouch(const std::vector<engine::Touch*>& touches);
+    void dropPendingHandBacks();
 
     const LevelRow* row_;
     bool popupOpen;  // a pop-up the screen opened has not closed yet

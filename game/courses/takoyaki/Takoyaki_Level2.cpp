@@ -88,8 +88,3 @@ void Takoyaki_Level2::addSprites() {
                         {soyBottle, nullptr, bowlSoy, nullptr}}},
                       dragProbe);
 }
-
-void Takoyaki_Level2::touchBegan() {
-    ProbeBatterScreen::touchBegan();
-    if (toolPicked) dropPendingHandBacks();  // the hint's touch-on that has not come yet
-}

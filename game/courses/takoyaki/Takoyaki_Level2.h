@@ -25,7 +25,6 @@ public:
 
 protected:
     void addSprites() override;
-    void touchBegan() override;
 
 private:
     engine::Sprite* bowlDashi;

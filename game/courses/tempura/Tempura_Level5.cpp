@@ -177,8 +177,7 @@ void Tempura_Level5::grip() {
         pictureOf(heldPiece, n, 1);
         heldPiece->setVisible(true);
         isHolding = true;
-        Action* hint = runAction(Sequence::create(DelayTime::create(0.2f), call(&Tempura_Level5::HandIndication)));
-        if (hint) hint->setTag(kHandBackTag);
+        HandIndicationAfter(0.2f);
         for (Sprite* p : pieces) p->setTag(kArmed);
         piece->setTag(kSpent);
         return;
@@ -192,8 +191,7 @@ bool Tempura_Level5::dip() {
     isCoated = true;
     DelaySound(2);
     pictureOf(heldPiece, currentPiece, 2);
-    Action* hint = runAction(Sequence::create(DelayTime::create(0.3f), call(&Tempura_Level5::HandIndication)));
-    if (hint) hint->setTag(kHandBackTag);
+    HandIndicationAfter(0.3f);
     if (rightPlate->getTag() == 0) {
         rightPlate->setTag(1);
         rightPlate->runAction(MoveTo::create(0.25f, at(kRightPlateIn.x, kRightPlateIn.y)));
@@ -207,7 +205,6 @@ void Tempura_Level5::lay() {
     toolPicked = 0;
     handHints[1]->setVisible(false);
     TouchStatus(false);
-    dropPendingHandBacks();
     ++subStepCounter;
 
     const Vec2 p = foodRow(food_).coatedPoints[size_t(currentPiece - 1)];
@@ -240,7 +237,6 @@ void Tempura_Level5::touchEnded() {
     activeIndex = -1;
     ++touchEndCount;
     if (!letGo()) return;
-    dropPendingHandBacks();
     if (stepCounter == 1) {
         if (subStepCounter > 0 || isHolding) {
             backToLaterRest();
