@@ -118,8 +118,8 @@ private:
     bool isBite() const;
     void takeBite();
 
-    const decoration::PlatingVariant* variant_;
-    float tableOffsetY;
+    const decoration::PlatingVariant* variant_ = nullptr;
+    float tableOffsetY = 0;
     engine::RefPtr<engine::Sprite> itemPanel;
     engine::RefPtr<engine::ui::Button> categoryButtons[decoration::kCategoryCount];
     engine::RefPtr<engine::ui::ScrollView> itemList;
@@ -128,9 +128,9 @@ private:
     engine::RefPtr<engine::ui::Button> sauceThumbs[9];
     engine::RefPtr<engine::ui::Button> stickThumbs[8];
     engine::RefPtr<engine::ui::Button> lockBadges[decoration::kLastLockId + 1];
-    bool categoryBuilt[decoration::kCategoryCount + 1];
-    int categoryChosen[decoration::kCategoryCount + 1];
-    int choiceCount;
+    bool categoryBuilt[decoration::kCategoryCount + 1]{};
+    int categoryChosen[decoration::kCategoryCount + 1]{};
+    int choiceCount = 0;
     engine::RefPtr<engine::Sprite> plate;
     engine::RefPtr<engine::Sprite> food;
     engine::RefPtr<engine::Sprite> sideItem;
@@ -143,7 +143,7 @@ private:
     engine::RefPtr<engine::RenderTexture> fullDishLayer;
     engine::RefPtr<engine::RenderTexture> emptyDishLayer;
     engine::RefPtr<engine::Sprite> biteMask;
-    int biteCount;
-    bool cameraShown;
-    Photo photoState;
+    int biteCount = 0;
+    bool cameraShown = false;
+    Photo photoState{};
 };

@@ -53,9 +53,9 @@ public:
     int getEggsCracked() const { return mix ? mix->eggsCracked() : 0; }
 
     struct StepPlace {
-        float startX, startY;  // where the tool waits, at the right edge or beyond it
-        float homeX, homeY;    // where its slide ends
-        float hintX, hintY;    // HandIndication's hint
+        float startX = 0, startY = 0;  // where the tool waits, at the right edge or beyond it
+        float homeX = 0, homeY = 0;    // where its slide ends
+        float hintX = 0, hintY = 0;    // HandIndication's hint
     };
     using StepPlaces = std::array<StepPlace, 8>;  // by step; [0] unused
 
@@ -111,8 +111,8 @@ protected:
     std::optional<mechanics::PourAndStir> mix;
 
 private:
-    const StepPlaces* places_;
-    mechanics::PourStirNodes nodes_;
+    const StepPlaces* places_ = nullptr;
+    mechanics::PourStirNodes nodes_{};
 };
 
 // The batter screens whose drops a hidden drag probe under the finger decides (tempura,

@@ -257,16 +257,16 @@ protected:
     // --- members shared by every level screen -----------------------------------------------------
     engine::Size visibleSize;
     engine::Vec2 visibleOrigin;
-    float designScaleX, designScaleY, designScaleMin, designScaleAverage;
-    bool isMenuOpen;
-    bool isFirstPopupClosed;
-    int activeIndex;
-    int taskNumber;
-    int touchEndCount;
-    int stepCounter;
-    int subStepCounter;
-    int toolPicked;
-    int soundLock;
+    float designScaleX = 0, designScaleY = 0, designScaleMin = 0, designScaleAverage = 0;
+    bool isMenuOpen = false;
+    bool isFirstPopupClosed = false;
+    int activeIndex = 0;
+    int taskNumber = 0;
+    int touchEndCount = 0;
+    int stepCounter = 0;
+    int subStepCounter = 0;
+    int toolPicked = 0;
+    int soundLock = 0;
     engine::Vec2 touchLocation;
     engine::Vec2 touchLocationInNode;
     engine::RefPtr<engine::Sprite> background;
@@ -278,8 +278,8 @@ protected:
     engine::RefPtr<engine::MenuItemImage> homeButton;
     engine::RefPtr<engine::MenuItemImage> moreAppsButton;
     engine::RefPtr<engine::MenuItemImage> nextButton;
-    engine::TouchAllAtOnceListener* touchListener;
-    engine::KeyListener* keyListener;
+    engine::TouchAllAtOnceListener* touchListener = nullptr;
+    engine::KeyListener* keyListener = nullptr;
 
 private:
     void addIngredientNote();
@@ -287,7 +287,7 @@ private:
     void finishSequence();
     void storeTouch(const std::vector<engine::Touch*>& touches);
 
-    const LevelRow* row_;
-    bool popupOpen;  // a pop-up the screen opened has not closed yet
-    bool sceneChangeAsked;
+    const LevelRow* row_ = nullptr;
+    bool popupOpen = false;  // a pop-up the screen opened has not closed yet
+    bool sceneChangeAsked = false;
 };

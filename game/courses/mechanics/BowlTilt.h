@@ -91,9 +91,9 @@ private:
     engine::Vec2 at(DesignPoint p) const { return p.at(scales_); }
 
     const BowlTiltRow& row_;
-    BowlTiltNodes n_;
-    ScreenHooks hooks_;
-    DesignScales scales_;
+    BowlTiltNodes n_{};
+    ScreenHooks hooks_{};
+    DesignScales scales_{};
 };
 
 }  // namespace mechanics

@@ -89,9 +89,9 @@ private:
     engine::Vec2 at(DesignPoint p) const { return p.at(scales_); }
 
     const OilScratchRow& row_;
-    OilScratchNodes n_;
-    ScreenHooks hooks_;
-    DesignScales scales_;
+    OilScratchNodes n_{};
+    ScreenHooks hooks_{};
+    DesignScales scales_{};
     bool ready_ = false;
     int count_ = 0;
     unsigned rubSoundId_ = 0;

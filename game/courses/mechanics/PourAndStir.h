@@ -163,8 +163,8 @@ struct PourStirTable {
     DropTest drop = DropTest::Probe;
     const char* releaseSound = nullptr;  // played by every early release (null: none)
     std::vector<PourRow> pours;  // the table must outlive the mechanic (the tables below are static)
-    EggRow eggs;
-    StirRow stir;
+    EggRow eggs{};
+    StirRow stir{};
 
     const PourRow* pourOf(int step) const;
 };
@@ -240,9 +240,9 @@ private:
     engine::Vec2 at(DesignPoint p) const { return p.at(scales_); }
 
     const PourStirTable& table_;
-    PourStirNodes n_;
-    ScreenHooks hooks_;
-    DesignScales scales_;
+    PourStirNodes n_{};
+    ScreenHooks hooks_{};
+    DesignScales scales_{};
     bool held_ = false;
     int eggIndex_ = 0;
     int eggsCracked_ = 0;

@@ -112,8 +112,8 @@ protected:
     void carry();
     void releaseTool();
 
-    int touchPhase;
-    int oilPointCount;
+    int touchPhase = 0;
+    int oilPointCount = 0;
     engine::Vec2 toolHomePosition;
 
     engine::RefPtr<engine::Sprite> dropTarget;

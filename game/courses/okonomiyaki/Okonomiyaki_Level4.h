@@ -113,7 +113,7 @@ protected:
     // The bottle of the current step, or -1 at the bowl's step and after.
     int currentBottle() const { return stepCounter >= 1 && stepCounter <= layout_.bottleCount ? stepCounter - 1 : -1; }
 
-    ToppingsLayout layout_;
+    ToppingsLayout layout_{};
     engine::RefPtr<engine::Sprite> plate;
     engine::RefPtr<engine::Sprite> food;
     engine::RefPtr<engine::Sprite> bottles[2];

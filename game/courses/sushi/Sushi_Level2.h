@@ -74,5 +74,5 @@ private:
     engine::RefPtr<engine::Sprite> mixedRice;
     engine::RefPtr<engine::NodeGrid> waveGrid;
     engine::RefPtr<engine::Sprite> dropTarget;
-    int stirStage;  // 0 not stirred, 1 to 3 stirring, 4 mixed
+    int stirStage = 0;  // 0 not stirred, 1 to 3 stirring, 4 mixed
 };

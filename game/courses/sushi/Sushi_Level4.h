@@ -82,7 +82,7 @@ private:
     engine::RefPtr<engine::Sprite> matRollHint;
     engine::RefPtr<engine::Sprite> rubbingHand;
     engine::RefPtr<engine::Sprite> dropTarget;
-    int scoopCount;   // scoops taken from the bowl
-    int placedCount;  // strips placed on the mat
-    int heldStrip;    // the strip last picked up (1 or 2)
+    int scoopCount = 0;   // scoops taken from the bowl
+    int placedCount = 0;  // strips placed on the mat
+    int heldStrip = 0;    // the strip last picked up (1 or 2)
 };

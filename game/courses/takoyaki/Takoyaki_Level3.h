@@ -130,7 +130,7 @@ private:
     engine::RefPtr<engine::Sprite> eraser;
     engine::RefPtr<engine::RenderTexture> scratchLayer;
 
-    std::array<engine::Vec2, kBalls> holeCentres;
+    std::array<engine::Vec2, kBalls> holeCentres{};
     engine::Vec2 spoonHome;
     engine::Vec2 machinePoint;  // the touch point in the machine's units
 

@@ -31,5 +31,5 @@ protected:
 
 private:
     engine::RefPtr<engine::Sprite> marks[2][kBalls];
-    engine::Vec2 ballPoints[kBalls];
+    engine::Vec2 ballPoints[kBalls]{};
 };

@@ -58,11 +58,11 @@ private:
     bool addShelf();
 
     engine::RefPtr<engine::ui::ScrollView> foodShelf;
-    const char* foodPictures[kPlates];
+    const char* foodPictures[kPlates]{};
     engine::RefPtr<engine::ui::Button> shelfPlates[kPlates];
     engine::RefPtr<engine::Sprite> shelfFoods[kPlates];
     engine::RefPtr<engine::ui::Button> lockBadges[3];
     engine::RefPtr<engine::Sprite> choppingBoard;
-    int tappedPlateTag;
+    int tappedPlateTag = 0;
     engine::RefPtr<engine::ParticleSystem> pickBurst;
 };

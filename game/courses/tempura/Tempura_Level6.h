@@ -112,7 +112,7 @@ private:
     void tagPiecesAt(uint8_t place, int tag);
     void showStage(Stage stage);
 
-    int food;
+    int food = 0;
     engine::RefPtr<engine::Sprite> fryerDropZone;
     engine::RefPtr<engine::Sprite> serveZone;
     engine::RefPtr<engine::Sprite> dragProbe;
@@ -133,11 +133,11 @@ private:
     engine::RefPtr<engine::Sprite> servingChopsticks;
     engine::RefPtr<engine::Sprite> servingHeldPiece;
     engine::RefPtr<engine::Sprite> servingFrontStick;
-    int currentPiece;
-    int loadedCount;
-    int servedCount;
-    bool isHolding;
-    bool isHoldingFried;
-    bool isFryerFull;
-    bool built;
+    int currentPiece = 0;
+    int loadedCount = 0;
+    int servedCount = 0;
+    bool isHolding = false;
+    bool isHoldingFried = false;
+    bool isFryerFull = false;
+    bool built = false;
 };
