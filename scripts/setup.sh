@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the game and the tests need (only those missing).
 set -euo pipefail
 pkgs=(
-  build-essential cmake pkg-config git clang libclang-rt-dev
+  build-essential cmake pkg-config git clang clang-tidy libclang-rt-dev
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
   libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libfreetype-dev
   rapidjson-dev libtinyxml2-dev libcurl4-openssl-dev libcpp-httplib-dev

@@ -262,29 +262,29 @@ protected:
     // --- members shared by every level screen -----------------------------------------------------
     engine::Size visibleSize;
     engine::Vec2 visibleOrigin;
-    float designScaleX, designScaleY, designScaleMin, designScaleAverage;
-    bool isMenuOpen;
-    bool isFirstPopupClosed;
-    int activeIndex;
-    int taskNumber;
-    int touchEndCount;
-    int stepCounter;
-    int subStepCounter;
-    int toolPicked;
-    int soundLock;
+    float designScaleX = 0, designScaleY = 0, designScaleMin = 0, designScaleAverage = 0;
+    bool isMenuOpen = false;
+    bool isFirstPopupClosed = false;
+    int activeIndex = 0;
+    int taskNumber = 0;
+    int touchEndCount = 0;
+    int stepCounter = 0;
+    int subStepCounter = 0;
+    int toolPicked = 0;
+    int soundLock = 0;
     engine::Vec2 touchLocation;
     engine::Vec2 touchLocationInNode;
-    engine::Sprite* background;
-    engine::Sprite* tableTop;
-    engine::Sprite* handHints[7];
-    engine::Menu* menu;
-    engine::MenuItemImage* menuButton;
-    engine::MenuItemImage* soundButton;
-    engine::MenuItemImage* homeButton;
-    engine::MenuItemImage* moreAppsButton;
-    engine::MenuItemImage* nextButton;
-    engine::TouchAllAtOnceListener* touchListener;
-    engine::KeyListener* keyListener;
+    engine::RefPtr<engine::Sprite> background;
+    engine::RefPtr<engine::Sprite> tableTop;
+    engine::RefPtr<engine::Sprite> handHints[7];
+    engine::RefPtr<engine::Menu> menu;
+    engine::RefPtr<engine::MenuItemImage> menuButton;
+    engine::RefPtr<engine::MenuItemImage> soundButton;
+    engine::RefPtr<engine::MenuItemImage> homeButton;
+    engine::RefPtr<engine::MenuItemImage> moreAppsButton;
+    engine::RefPtr<engine::MenuItemImage> nextButton;
+    engine::TouchAllAtOnceListener* touchListener = nullptr;
+    engine::KeyListener* keyListener = nullptr;
 
 private:
     void addIngredientNote();
@@ -293,7 +293,7 @@ private:
     void storeTouch(const std::vector<engine::Touch*>& touches);
     void dropPendingHandBacks();
 
-    const LevelRow* row_;
-    bool popupOpen;  // a pop-up the screen opened has not closed yet
-    bool sceneChangeAsked;
+    const LevelRow* row_ = nullptr;
+    bool popupOpen = false;  // a pop-up the screen opened has not closed yet
+    bool sceneChangeAsked = false;
 };

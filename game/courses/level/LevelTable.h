@@ -47,16 +47,16 @@ enum class CheckVariant { Plain, Story, Own };
 inline constexpr int kCardByFood = -1;
 
 struct LevelRow {
-    const char* screen;
-    Banner banner;
-    bool advertLoad;
-    StartMode start;
-    int storyTask;
-    int storyCard;
-    int storyZ;
-    CheckVariant check;
-    int nextCode;
-    void (*next)();
+    const char* screen = nullptr;
+    Banner banner{};
+    bool advertLoad = false;
+    StartMode start{};
+    int storyTask = 0;
+    int storyCard = 0;
+    int storyZ = 0;
+    CheckVariant check{};
+    int nextCode = 0;
+    void (*next)() = nullptr;
     bool nextDisables = false;
     float nextPulse = 0.2f;
     float rightX = 710;
