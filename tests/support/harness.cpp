@@ -7,6 +7,9 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +28,22 @@ void keepLibrariesLoaded() {
     // Loaded already: this only marks each one never to be unloaded.
     for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 #endif
+}
+
+FileSizeLimit::FileSizeLimit(uint64_t bytes) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    soft_ = old.rlim_cur;
+    hard_ = old.rlim_max;
+    signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{bytes, old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit old{soft_, hard_};
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, signal_);
 }
 
 std::string makeTempDir(const char* prefix) {
