@@ -191,7 +191,7 @@ std::string asUtf8(const char* data, size_t size, SettingsRead& out) {
 
 // After a fault at offset: the members standing on lines of their own further on, in the
 // indentation of the file's first member.
-void readLinesAfter(const std::string& text, size_t offset, Values& values, SettingsRead& out) {
+void readLinesAfter(const std::string& text, size_t offset, Values& values) {
     std::vector<std::string_view> lines;
     for (size_t at = 0; at <= text.size();) {
         size_t end = text.find('\n', at);
@@ -270,7 +270,7 @@ SettingsRead parseSettings(const char* data, size_t size) {
             fault(offset >= text.size() || text[offset] == '\0' ? "it stops at byte " + std::to_string(offset)
                                                                 : "it is not JSON at byte " + std::to_string(offset));
         }
-        readLinesAfter(text, offset, values, out);
+        readLinesAfter(text, offset, values);
     } else {
         const size_t rest = text.find_first_not_of(" \t\r\n", offset);
         if (rest != std::string::npos) fault("something follows the object at byte " + std::to_string(rest));
