@@ -635,13 +635,14 @@ TEST_F(PlatingTest, MoreGamesOfflineByClass) {
 // A photo that cannot be written leaves no photo of an earlier dish for the final screen.
 TEST_F(PlatingTest, APhotoThatCannotBeWrittenLeavesTheFinalScreenWithoutOne) {
     ASSERT_TRUE(engine::files::writeAll(photoPath(), std::string("an earlier dish")));
-    std::filesystem::create_directory(photoPath() + ".tmp");
     Plating* s = openDressed(4);
     ASSERT_NE(s, nullptr);
-    startEating(s);
+    {
+        testing_support::FileSizeLimit limit(64);  // the photo's write fails midway
+        startEating(s);
+    }
     EXPECT_EQ(s->photo(), Plating::Photo::Failed);
     EXPECT_FALSE(engine::files::exists(photoPath()));
-    std::filesystem::remove(photoPath() + ".tmp");
     h().stepSeconds(4.8);
     for (int i = 0; i < 6; ++i) {
         tapAt({380, 300});
