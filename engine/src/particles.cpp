@@ -228,13 +228,16 @@ bool ParticleSystem::init(const std::string& plistFile) {
     ParticleConfig config;
     std::string reason;
     if (bytes.empty()) {
-        if (firstTime(path)) log("ParticleSystem: cannot read \"%s\"; using a default burst", plistFile.c_str());
+        if (firstTime(path))
+            warn("Particle file \"%s\" %s; using a default burst",
+                 files::exists(path) ? path.c_str() : plistFile.c_str(),
+                 files::exists(path) ? "is empty or can't be read" : "is missing");
         return init(ParticleConfig::defaultBurst());
     }
     if (!ParticleConfig::parse(bytes.data(), bytes.size(), config, reason)) {
         if (firstTime(path))
-            log("ParticleSystem: \"%s\" is not a particle file (%s); using a default burst", plistFile.c_str(),
-                reason.c_str());
+            warn("Particle file \"%s\" is not a particle file (%s); using a default burst", path.c_str(),
+                 reason.c_str());
         return init(ParticleConfig::defaultBurst());
     }
     if (!init(config)) return false;
@@ -261,8 +264,10 @@ void ParticleSystem::loadTexture(const std::string& plistPath) {
             }
         }
     }
-    if (firstTime(plistPath + "#texture"))
-        log("ParticleSystem: no usable texture for \"%s\" (\"%s\"); drawing dots", plistPath.c_str(), name.c_str());
+    // Named once per picture, however many particle files name it.
+    if (firstTime("#texture " + (name.empty() ? plistPath : name)))
+        warn("Particle picture \"%s\" of %s is missing and the file embeds none that reads; drawing dots",
+             name.c_str(), plistPath.c_str());
 }
 
 void ParticleSystem::setTexture(Texture2D* texture) {

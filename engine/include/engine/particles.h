@@ -13,7 +13,8 @@
 // Rules:
 //  - create(file) never returns null. A missing or broken file (not a plist dict, emitterType
 //    not 0 or 1, maxParticles outside 1..kMaxParticles, particleLifespan not above 0, a setting
-//    that is not a number within +-1e6) gives a small default burst and one log line per file.
+//    that is not a number within +-1e6) gives a small default burst, and the file is named once
+//    on stderr, whatever the log switch (warn() in log.h).
 //  - Particles move with the emitter (they live in the node's space): position, scale, rotation
 //    and visibility of the node apply to all of them. A hidden system keeps simulating.
 //  - The system steps on the node's own per-frame schedule, so it pauses with its node and
@@ -22,7 +23,7 @@
 //    endless one lives as long as its parent keeps it.
 //  - Texture: textureFileName is looked up next to the plist first, then on the asset path;
 //    without it (or when it is missing) the embedded textureImageData (base64 of a gzip- or
-//    zlib-compressed, or plain, PNG) is used; failing both, a soft white dot, with one log line.
+//    zlib-compressed, or plain, PNG) is used; failing both, a soft white dot, the picture named once on stderr.
 //    setTexture/setTextureFile replace it.
 //  - Blending: textures hold straight alpha (renderer.h). Files written for premultiplied
 //    textures use a source factor of GL_ONE; that factor is read as GL_SRC_ALPHA, which is the
