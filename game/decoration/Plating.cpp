@@ -85,7 +85,7 @@ void Plating::addDecorationWidgets() {
     if (fullDishLayer) addChild(fullDishLayer, 10);
 }
 
-std::span<ui::Button*> Plating::thumbsOf(int category) {
+std::span<RefPtr<ui::Button>> Plating::thumbsOf(int category) {
     switch (category) {
         case 1: return plateThumbs;
         case 2: return sideDishThumbs;
@@ -95,7 +95,7 @@ std::span<ui::Button*> Plating::thumbsOf(int category) {
     }
 }
 
-std::span<ui::Button* const> Plating::thumbsOf(int category) const { return const_cast<Plating*>(this)->thumbsOf(category); }
+std::span<const RefPtr<ui::Button>> Plating::thumbsOf(int category) const { return const_cast<Plating*>(this)->thumbsOf(category); }
 
 void Plating::buildCategory(int category) {
     const Category* c = decoration::categoryByTag(category);
@@ -103,7 +103,7 @@ void Plating::buildCategory(int category) {
     static constexpr void (Plating::*kChoices[])(Ref*) = {&Plating::PlateChange, &Plating::FoodChange,
                                                           &Plating::SouceChange, &Plating::ChopStickChange};
     const auto choice = kChoices[category - 1];
-    std::span<ui::Button*> thumbs = thumbsOf(category);  // the category's own array
+    std::span<RefPtr<ui::Button>> thumbs = thumbsOf(category);  // the category's own array
     Settings& settings = Settings::getInstance();
     size_t i = 0;
     for (const Item* item : decoration::itemsOf(category)) {

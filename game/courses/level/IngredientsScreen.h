@@ -63,7 +63,7 @@ private:
     bool inRange(int i) const { return i >= 1 && i <= layout_->count; }
 
     const IngredientsLayout* layout_;
-    engine::Sprite* ingredients[kMaxIngredients + 1];
+    engine::RefPtr<engine::Sprite> ingredients[kMaxIngredients + 1];
     engine::Vec2 ingredientTargets[kMaxIngredients + 1];
     int pulsed;
 };

@@ -75,10 +75,10 @@ protected:
     // The food's change at the bottom of cut c; the default slides slice c out if there is one.
     virtual void showCut(int c);
 
-    engine::Sprite* knife;
-    engine::Sprite* knifeHint;
-    engine::Sprite* foodSprite;
-    engine::Sprite* slices[kMaxCuts + 1];       // 1 to N where the screen cuts slices off
+    engine::RefPtr<engine::Sprite> knife;
+    engine::RefPtr<engine::Sprite> knifeHint;
+    engine::RefPtr<engine::Sprite> foodSprite;
+    engine::RefPtr<engine::Sprite> slices[kMaxCuts + 1];       // 1 to N where the screen cuts slices off
     engine::Vec2 sliceOffsets[kMaxCuts + 1];   // in foodSprite's own space
 
 private:

@@ -269,15 +269,15 @@ protected:
     int soundLock;
     engine::Vec2 touchLocation;
     engine::Vec2 touchLocationInNode;
-    engine::Sprite* background;
-    engine::Sprite* tableTop;
-    engine::Sprite* handHints[7];
-    engine::Menu* menu;
-    engine::MenuItemImage* menuButton;
-    engine::MenuItemImage* soundButton;
-    engine::MenuItemImage* homeButton;
-    engine::MenuItemImage* moreAppsButton;
-    engine::MenuItemImage* nextButton;
+    engine::RefPtr<engine::Sprite> background;
+    engine::RefPtr<engine::Sprite> tableTop;
+    engine::RefPtr<engine::Sprite> handHints[7];
+    engine::RefPtr<engine::Menu> menu;
+    engine::RefPtr<engine::MenuItemImage> menuButton;
+    engine::RefPtr<engine::MenuItemImage> soundButton;
+    engine::RefPtr<engine::MenuItemImage> homeButton;
+    engine::RefPtr<engine::MenuItemImage> moreAppsButton;
+    engine::RefPtr<engine::MenuItemImage> nextButton;
     engine::TouchAllAtOnceListener* touchListener;
     engine::KeyListener* keyListener;
 

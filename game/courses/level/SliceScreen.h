@@ -51,7 +51,7 @@ protected:
     // The food's picture for cut c, then slice c slides out.
     void showCut(int c) override;
 
-    engine::Sprite* choppingBoard;
+    engine::RefPtr<engine::Sprite> choppingBoard;
 
 private:
     const SlicedFood* food_;

@@ -28,8 +28,8 @@ protected:
     void touchBegan() override;
 
 private:
-    engine::Sprite* bowlDashi;
-    engine::Sprite* bowlSoy;
-    engine::Sprite* dashiBottle;
-    engine::Sprite* soyBottle;
+    engine::RefPtr<engine::Sprite> bowlDashi;
+    engine::RefPtr<engine::Sprite> bowlSoy;
+    engine::RefPtr<engine::Sprite> dashiBottle;
+    engine::RefPtr<engine::Sprite> soyBottle;
 };

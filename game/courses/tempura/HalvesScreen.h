@@ -78,13 +78,13 @@ private:
     void dropHalf();
 
     const HalvesFood* food_;
-    engine::Sprite* choppingBoard;
-    engine::Sprite* wholeVegetables[3];
-    engine::Sprite* halves[5];
+    engine::RefPtr<engine::Sprite> choppingBoard;
+    engine::RefPtr<engine::Sprite> wholeVegetables[3];
+    engine::RefPtr<engine::Sprite> halves[5];
     engine::Vec2 halfHomes[5];
-    engine::Sprite* plate;
-    engine::Sprite* platePieces[5];
-    engine::Sprite* plateTarget;
+    engine::RefPtr<engine::Sprite> plate;
+    engine::RefPtr<engine::Sprite> platePieces[5];
+    engine::RefPtr<engine::Sprite> plateTarget;
     int selectedHalf;  // the half held, 1 to 4; 0 none (every touch end)
     int placedCount;   // halves on the plate, 0 again after the fourth
 };
