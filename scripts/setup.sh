@@ -7,7 +7,7 @@ pkgs=(
   libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libfreetype-dev
   rapidjson-dev libtinyxml2-dev libcurl4-openssl-dev libcpp-httplib-dev
   default-jdk-headless libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-dseg python3 openssl
+  fonts-dejavu-core fonts-dseg python3 openssl strace
   espeak-ng sox libsox-fmt-mp3 lame
 )
 missing=()

@@ -155,6 +155,15 @@ std::string fullPathForAsset(const std::string& name) {
     return assets.empty() ? name : assets.front() + name;
 }
 
+std::vector<std::string> pathsForAsset(const std::string& name) {
+    std::vector<std::string> found;
+    if (name.empty() || name.front() == '/') return found;
+    for (const std::string& dir : getAssetPaths())
+        if (exists(dir + name)) found.push_back(dir + name);
+    if (std::string writable = getWritablePath() + name; exists(writable)) found.push_back(writable);
+    return found;
+}
+
 int openForReading(const std::string& path) { return openRegular(path, O_RDONLY, nullptr); }
 
 ReadResult read(const std::string& path, std::vector<uint8_t>& bytes, int* error) {

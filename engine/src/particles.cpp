@@ -238,13 +238,14 @@ bool ParticleSystem::init(const std::string& plistFile, ParticleLife expected) {
     const char* standIn = endless ? "a default stream" : "a default burst";
     const ParticleConfig fallback = endless ? ParticleConfig::defaultStream() : ParticleConfig::defaultBurst();
     if (bytes.empty()) {
-        if (firstTime(path)) log("ParticleSystem: cannot read \"%s\"; using %s", plistFile.c_str(), standIn);
+        if (firstTime(path))
+            warn("Particle file \"%s\" %s; using %s", files::exists(path) ? path.c_str() : plistFile.c_str(),
+                 files::exists(path) ? "is empty or can't be read" : "is missing", standIn);
         return init(fallback);
     }
     if (!ParticleConfig::parse(bytes.data(), bytes.size(), config, reason)) {
         if (firstTime(path))
-            log("ParticleSystem: \"%s\" is not a particle file (%s); using %s", plistFile.c_str(), reason.c_str(),
-                standIn);
+            warn("Particle file \"%s\" is not a particle file (%s); using %s", path.c_str(), reason.c_str(), standIn);
         return init(fallback);
     }
     if (!init(config)) return false;
@@ -271,8 +272,10 @@ void ParticleSystem::loadTexture(const std::string& plistPath) {
             }
         }
     }
-    if (firstTime(plistPath + "#texture"))
-        log("ParticleSystem: no usable texture for \"%s\" (\"%s\"); drawing dots", plistPath.c_str(), name.c_str());
+    // Named once per picture, however many particle files name it.
+    if (firstTime("#texture " + (name.empty() ? plistPath : name)))
+        warn("Particle picture \"%s\" of %s is missing and the file embeds none that reads; drawing dots",
+             name.c_str(), plistPath.c_str());
 }
 
 void ParticleSystem::setTexture(Texture2D* texture) {

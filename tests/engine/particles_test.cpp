@@ -171,7 +171,7 @@ TEST(Particles, MissingOrBrokenFileGivesDefaultBurstAndOneLogLine) {
         RefPtr<ParticleSystem> a(ParticleSystem::create(name));
         auto* b = ParticleSystem::create(name);
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(countOf(err, "ParticleSystem:"), 1) << err;
+        EXPECT_EQ(countOf(err, "Particle file"), 1) << err;
         EXPECT_EQ(countOf(err, name), 1) << err;
         ASSERT_TRUE(a && b);
         EXPECT_EQ(a->getConfig().maxParticles, ParticleConfig::defaultBurst().maxParticles);

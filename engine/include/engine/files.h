@@ -40,6 +40,10 @@ void setAssetPaths(std::vector<std::string> dirs);
 void addAssetPath(const std::string& dir);
 std::vector<std::string> getAssetPaths();
 std::string fullPathForAsset(const std::string& name);
+// Every place on the search path that holds name as a regular file, in search order (the asset
+// folders, then the writable folder): the first is fullPathForAsset's answer, the later ones the
+// copies it hides. Empty for an absolute name or when no folder holds it.
+std::vector<std::string> pathsForAsset(const std::string& name);
 
 // --- whole files -----------------------------------------------------------------------------
 // A descriptor open for reading (close-on-exec, blocking reads) when path names a regular file,

@@ -4,8 +4,9 @@
 // from different threads never interleave: each line goes out in one piece. The switch turns all
 // output off and on again (on at start); a line written while it is off is dropped.
 //
-// warn() writes one line to stderr the same way, whatever the switch: for what the player must
-// hear of even without the debug log (settings that will not be saved, a damaged file kept aside).
+// warn() writes one line to stderr, prefixed "tamberlux: ", whatever the switch: for what the
+// player must hear of even without the debug log (a damaged or missing asset, settings that will
+// not be saved, a damaged file kept aside). Callers say each such problem once.
 //
 // androidLog() stands in for the phone's system log, used for the single line the library writes
 // when it is loaded. It prints "<letter>/<tag>: <text>" (D for debug, and so on), obeys the same

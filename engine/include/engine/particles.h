@@ -13,8 +13,9 @@
 // Rules:
 //  - create(file) never returns null. A missing or broken file (not a plist dict, emitterType
 //    not 0 or 1, maxParticles outside 1..kMaxParticles, particleLifespan not above 0, a setting
-//    that is not a number within +-1e6) gives a small default and one log line per file. The
-//    default keeps the life the caller asked for: ParticleLife::Finite (the usual) a short
+//    that is not a number within +-1e6) gives a small default, and the file is named once on
+//    stderr, whatever the log switch (warn() in log.h). The default keeps the life the caller
+//    asked for: ParticleLife::Finite (the usual) a short
 //    burst that ends and removes itself like any finite system, ParticleLife::Endless a small
 //    endless stream that stays until its parent lets it go. A file that reads well keeps its
 //    own duration whatever was asked.
@@ -26,7 +27,7 @@
 //    endless one lives as long as its parent keeps it.
 //  - Texture: textureFileName is looked up next to the plist first, then on the asset path;
 //    without it (or when it is missing) the embedded textureImageData (base64 of a gzip- or
-//    zlib-compressed, or plain, PNG) is used; failing both, a soft white dot, with one log line.
+//    zlib-compressed, or plain, PNG) is used; failing both, a soft white dot, the picture named once on stderr.
 //    setTexture/setTextureFile replace it.
 //  - Blending: textures hold straight alpha (renderer.h). Files written for premultiplied
 //    textures use a source factor of GL_ONE; that factor is read as GL_SRC_ALPHA, which is the
