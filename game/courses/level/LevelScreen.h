@@ -55,7 +55,9 @@
 //  - Ingredients (a dish's first step): derive from IngredientsScreen (IngredientsScreen.h) and
 //    give it the dish's table of ingredients.
 //  - Hints: ArrowMove(sprite, point, rotation, type), HandIndication(), ToolTapCommon() (the
-//    drop hint point comes from dropHintPoint()); handHints[1] is the one hint in use.
+//    drop hint point comes from dropHintPoint()); handHints[1] is the hint the base and most
+//    screens move (ToolTapCommon, takeHit and letGo hide it); the takoyaki machine also points
+//    with handHints[6], which stays where it is, bobbing, once shown.
 //  - Celebrations: DelayParticle(kind, node, point) for kinds 0 (where the row has it), 1, 2, 4;
 //    onFeedBackSound(); shortReveal(delay) (on a tool after its exit moves: shortReveal(delay,
 //    tool, {moves})) and DelayTask(15), the finish sequence.
