@@ -37,6 +37,9 @@ void Plating::addSprites() {
     // Next starts eating here, and then is the camera.
     if (nextButton) nextButton->setCallback([this](Ref* sender) { onNextLevel(sender); });
     addDecorationWidgets();
+    // The panel and the category buttons share the menu's z but belong under it: the menu
+    // arrives again, after them, so that the sliding panel never covers Menu or More games.
+    if (menu) menu->setLocalZOrder(menu->getLocalZOrder());
     addDish();
     TouchStatus(false);
 }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -223,6 +224,23 @@ TEST_F(PlatingTest, EveryThumbnailHasItsTagPictureAndLock) {
 // A locked item opens the offer and changes nothing else; the offer's YES plays the video on the
 // Java side, whose reward opens the lock: the badge goes in the next frame, the item then applies,
 // and it is open on the other plating screen too.
+// The item panel and the category buttons share the menu's z, and the menu is drawn over them
+// (the panel slides past Menu and More games on its way down and up).
+TEST_F(PlatingTest, TheMenuIsDrawnOverThePanelAndTheCategoryButtons) {
+    for (int food : {1, 2}) {
+        SCOPED_TRACE(food);
+        Plating* s = open(food);
+        ASSERT_NE(s, nullptr);
+        const auto& drawn = s->getChildren();  // in drawing order
+        auto place = [&](engine::Node* n) { return std::find(drawn.begin(), drawn.end(), n) - drawn.begin(); };
+        const auto menuAt = place(s->getMenu());
+        ASSERT_LT(size_t(menuAt), drawn.size());
+        EXPECT_EQ(s->getMenu()->getLocalZOrder(), s->getItemPanel()->getLocalZOrder());
+        EXPECT_GT(menuAt, place(s->getItemPanel()));
+        for (int c = 1; c <= 4; ++c) EXPECT_GT(menuAt, place(s->getCategoryButton(c))) << c;
+    }
+}
+
 TEST_F(PlatingTest, ALockedItemOpensTheOfferAndTheRewardOpensItOnBothScreens) {
     testing_support::NativeRecorder natives;
     natives.record("myCppFunction", JavaNatives::myCppFunction);
