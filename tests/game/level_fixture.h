@@ -12,6 +12,7 @@
 #include "shell/RingAlertExtra.h"
 
 #include <engine/director.h>
+#include <engine/particles.h>
 
 #include <fstream>
 #include <optional>
@@ -53,6 +54,13 @@ protected:
         int n = 0;
         for (engine::Node* child : screen->getChildren()) n += dynamic_cast<RingAlertExtra*>(child) != nullptr;
         return n;
+    }
+    // The last particle system a node holds, in drawing order; null if none.
+    static engine::ParticleSystem* lastParticlesOn(engine::Node* node) {
+        engine::ParticleSystem* last = nullptr;
+        for (engine::Node* child : node->getChildren())
+            if (auto* p = dynamic_cast<engine::ParticleSystem*>(child)) last = p;
+        return last;
     }
     // A screen's route (tests/app/routes/NAME, README "Scripts"), its times from the screen's
     // entry at game time `entry`; playTo plays it. A comment "#<tag> line" is a line when its tag

@@ -102,6 +102,10 @@ TEST_F(TakoyakiToppingsTest, ShortestRouteSauceMayonnaiseParsleyNextToPlating) {
         EXPECT_EQ(bottle->getPosition(), Vec2(1152, 760));
         EXPECT_EQ(sounds("pouring_juice.mp3"), set + 1);  // one pour per bottle
         EXPECT_EQ(s->getMark(set, 0)->getTag(), 1);
+        // The bottle's success burst is the plate's child at its own z, not drawn over everything.
+        engine::ParticleSystem* burst = lastParticlesOn(s->getPlate());
+        ASSERT_NE(burst, nullptr);
+        EXPECT_EQ(burst->getGlobalZOrder(), 0);
     }
     EXPECT_TRUE(s->getMark(0, 1)->isFlippedX());
     EXPECT_FALSE(s->getMark(1, 2)->isFlippedX());

@@ -78,7 +78,7 @@ const LevelRow kRows[] = {
      .nextPulse = 0.1f, .rightX = 700, .nextDrop = 110, .nextTag = 0, .menuZ = 14, .wobbleLeg = 0.3f},
     {.screen = "Okonomiyaki_Level4", .banner = kShown, .advertLoad = true, .start = kStory, .storyTask = 1,
      .storyCard = 3, .storyZ = 55, .check = kStoryCheck, .nextCode = 1, .next = &SM::onDecoration1,
-     .nextDisables = true, .rightX = 700, .burstOnTop = true},
+     .nextDisables = true, .rightX = 700},
 
     // Its story check also runs ToolEntry at the first pop-up the player closes.
     {.screen = "Takoyaki_Level1", .banner = kShown, .advertLoad = false, .start = kNote, .storyTask = 1,
@@ -92,7 +92,7 @@ const LevelRow kRows[] = {
      .nextDisables = true, .rightX = 700, .burstOnTop = true, .blueBurst = true},
     {.screen = "Takoyaki_Level4", .banner = kShown, .advertLoad = true, .start = kStory, .storyTask = 1,
      .storyCard = 3, .storyZ = 55, .check = kStoryCheck, .nextCode = 1, .next = &SM::onDecoration,
-     .nextDisables = true, .rightX = 700, .burstOnTop = true},
+     .nextDisables = true, .rightX = 700},
 };
 
 }  // namespace

@@ -31,7 +31,8 @@
 //   notePicture, noteOpenSound, noteCloseSound  the ingredient note and its DelaySound codes
 //   pickSound    what ToolTapCommon plays; pickHint: ToolTapCommon points the hint at the drop
 //   ribbonX      x of the ribbon fall in the background's own space (y 1024)
-//   burstOnTop   celebration kind 1 is drawn over everything (global z 1)
+//   burstOnTop   celebration kind 1 is drawn over everything (global z 1); only the takoyaki
+//                machine asks for it, elsewhere the burst stays at its parent's local z
 //   blueBurst    celebration kind 0 exists (a blue burst, gone after 1.5 s)
 //   rubSound, rubLock  what soapSound(1) plays and for how long soundLock stays 1
 #pragma once
