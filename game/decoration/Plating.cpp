@@ -594,10 +594,11 @@ void Plating::takeBite() {
     if (biteCount > decoration::kBitesBeforeCamera && nextButton && !nextButton->isVisible() && !cameraShown) {
         cameraShown = true;
         nextButton->setEnabled(true);
+        // The firework and the praise play on when the camera is pressed before they come.
         nextButton->runAction(Sequence::create(DelayTime::create(0.5f), Show::create(),
-                                               call(&Plating::DelayParticle, 2, static_cast<Node*>(nextButton),
-                                                    centreOf(nextButton)),
-                                               DelayTime::create(1.0f), call(&LevelScreen::onFeedBackSound)));
+                                               cue(&Plating::DelayParticle, 2, static_cast<Node*>(nextButton),
+                                                   centreOf(nextButton)),
+                                               DelayTime::create(1.0f), cue(&LevelScreen::onFeedBackSound)));
     }
 }
 

@@ -497,6 +497,35 @@ TEST_F(PlatingTest, EatingTakesThePhotoAndTheSixthBiteBringsTheCamera) {
     EXPECT_TRUE(last->hasPhoto());
 }
 
+// The camera pressed soon after it shows: the praise that follows its reveal 1 s later still
+// plays, while the screen fades out to the final screen.
+TEST_F(PlatingTest, TheCamerasPraisePlaysOnWhenTheCameraIsPressedEarly) {
+    Plating* s = openDressed(1);
+    ASSERT_NE(s, nullptr);
+    startEating(s);
+    h().stepSeconds(4.8);
+    ASSERT_TRUE(s->isTouchOn());
+    for (int i = 0; i < 6; ++i) {
+        tapAt({380, 300});
+        h().step(5);
+    }
+    for (int i = 0; i < 60 && !s->getNextButton()->isVisible(); ++i) h().step();
+    ASSERT_TRUE(s->getNextButton()->isVisible());
+    h().stepSeconds(0.3);
+    const size_t mark = effectMark();
+    tapOn(s->getNextButton());
+    h().stepSeconds(0.5);
+    EXPECT_TRUE(s->isLeaving());
+    h().stepSeconds(0.3);
+    std::vector<std::string> after;
+    for (auto& [file, t] : effectsSince(mark)) after.push_back(file);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], "camera.mp3");
+    bool praise = false;
+    for (uint32_t r = 0; r < 9; ++r) praise = praise || after[1] == LevelScreen::praiseClip(r);
+    EXPECT_TRUE(praise) << after[1];
+}
+
 // The bite voice: a bite that finds the 1 s voice timer idle speaks 0.3 s later, by the count
 // then.
 TEST_F(PlatingTest, TheBiteVoiceSpeaksByTheCountWhenTheTimerIsIdle) {

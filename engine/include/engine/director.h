@@ -9,8 +9,10 @@
 // Scene changes: replaceScene() with no transition swaps at the start of the next frame; with a
 // fade or a move-in, the new scene enters at once and both are drawn for the transition's
 // length (a length of 0 swaps at the next frame). From the moment a change is asked for, the
-// leaving scene gets no more input, and its actions and schedules are paused; touches are
-// ignored until the transition has finished.
+// leaving scene gets no more input and its schedules are paused; its actions are paused too,
+// except through a fade or move-in of some length, where they play on until the scene goes (its
+// sounds and pictures end as they would have). Touches are ignored until the transition has
+// finished.
 #pragma once
 
 #include <engine/base.h>

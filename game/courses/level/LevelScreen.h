@@ -37,8 +37,11 @@
 //  4. Chains: timed behaviour is an action sequence ending in a member callback, e.g.
 //       tool->runAction(Sequence::create(MoveTo::create(0.7f, home), call(&LevelScreen::HandIndication)));
 //     call(member, args...) is a CallFunc bound to this screen that does nothing once the
-//     screen has asked for a scene change. End a phase with call(&LevelScreen::ToolEntry) (or
-//     toolEntryNextFrame()); never call ToolEntry from a screen that may be leaving.
+//     screen has asked for a scene change: use it for what changes screens or touch (ToolEntry,
+//     HandIndication, DelayTask, Next_Wait, TouchStatus). cue(member, args...) is the same
+//     without the guard, for a sound, particle or picture that plays on while the leaving screen
+//     fades out. End a phase with call(&LevelScreen::ToolEntry) (or toolEntryNextFrame()); never
+//     call ToolEntry from a screen that may be leaving.
 //
 // HELPERS.
 //  - Drag (tool dragged onto a hidden target): enterTool() for the entry move (tagged, so a pick
@@ -197,6 +200,14 @@ protected:
         return engine::CallFunc::create([self, member, args...] {
             if (!self->isLeaving()) (self->*member)(args...);
         });
+    }
+    // A CallFunc on a member of this screen that runs while the screen leaves too (it lives
+    // through its fade): only for sounds, particles and pictures, never for what changes
+    // screens or touch.
+    template <class C, class... Params, class... Args>
+    engine::CallFunc* cue(void (C::*member)(Params...), Args... args) {
+        C* self = static_cast<C*>(this);
+        return engine::CallFunc::create([self, member, args...] { (self->*member)(args...); });
     }
     // Runs ToolEntry in the next frame (a one-step sequence on the layer).
     void toolEntryNextFrame();
