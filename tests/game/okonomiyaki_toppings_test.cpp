@@ -148,6 +148,7 @@ TEST_F(OkonomiyakiToppingsTest, AnEarlyReleaseBringsEachToolBackUpright) {
     h().move(600, 700);
     h().up(600, 700);
     EXPECT_EQ(sounds("tool_back_to_place.mp3"), 1);
+    EXPECT_TRUE(cutAtOnce("tool_back_to_place.mp3"));  // played before the stop of all
     EXPECT_FALSE(s->isTouchOn());
     ASSERT_GT(armed(s, s->getBottle(), 2), 0);
     EXPECT_EQ(s->getBottle()->getPosition(), kBottleRest);
@@ -163,6 +164,7 @@ TEST_F(OkonomiyakiToppingsTest, AnEarlyReleaseBringsEachToolBackUpright) {
     h().move(600, 700);
     h().up(600, 700);
     EXPECT_EQ(sounds("tool_back_to_place.mp3"), 2);
+    EXPECT_TRUE(cutAtOnce("tool_back_to_place.mp3"));
     ASSERT_GT(armed(s, s->getBowl(), 2), 0);
     EXPECT_EQ(s->getBowl()->getPosition(), kBowlRest);
     EXPECT_TRUE(showsPicture(s->getBowl(), "tako_carrot_bowl1.png"));

@@ -150,6 +150,7 @@ TEST_F(TakoyakiToppingsTest, TheSecondBottleLetGoEarlyComesBackAndPoursLater) {
     h().move(600, 700);
     h().up(600, 700);
     EXPECT_EQ(sounds("tool_back_to_place.mp3"), 1);
+    EXPECT_TRUE(cutAtOnce("tool_back_to_place.mp3"));  // played before the stop of all
     EXPECT_FALSE(s->isTouchOn());
     ASSERT_GT(armed(s, bottle, 2), 0);
     EXPECT_FLOAT_EQ(bottle->getRotation(), 0);

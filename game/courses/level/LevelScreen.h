@@ -249,11 +249,12 @@ protected:
     static bool meets(const engine::Node* tool, const engine::Node* target, int tag = kArmed);
     // A hit: tag usedTag, hint hidden, toolPicked 0, touch off.
     void takeHit(engine::Node* tool, int usedTag = kSpent);
-    // Touch ended with a tool held: toolPicked 0, touch off, hint hidden, DelaySound(99); false
+    // Touch ended with a tool held: toolPicked 0, touch off, hint hidden, DelaySound(99), and the
+    // optional sound before the stop-all or after it as the row says (releaseSoundFirst); false
     // when no tool is held (nothing done). sendHome's first half, for a tool that goes home
     // without a move.
-    bool letGo();
-    // letGo(), then the optional sound, back home in 0.5 s, the optional step, HandIndication.
+    bool letGo(const char* sound = nullptr);
+    // letGo(sound), back home in 0.5 s, the optional step, HandIndication.
     // False when no tool is held (nothing done).
     bool sendHome(engine::Node* tool, engine::Vec2 home, engine::FiniteTimeAction* between = nullptr,
                   const char* sound = nullptr);

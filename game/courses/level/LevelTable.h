@@ -35,6 +35,8 @@
 //                machine asks for it, elsewhere the burst stays at its parent's local z
 //   blueBurst    celebration kind 0 exists (a blue burst, gone after 1.5 s)
 //   rubSound, rubLock  what soapSound(1) plays and for how long soundLock stays 1
+//   releaseSoundFirst  letGo's early-release sound plays before the stop-all (DelaySound(99)),
+//                which cuts it at once; false: after it, so that it is heard
 #pragma once
 
 #include <engine/node.h>
@@ -83,6 +85,7 @@ struct LevelRow {
     bool blueBurst = false;
     const char* rubSound = "tower_plane_fly.mp3";
     float rubLock = 0.6f;
+    bool releaseSoundFirst = false;
 };
 
 // The row of a screen class; null for a name that is not a level screen.
