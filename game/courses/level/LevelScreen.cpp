@@ -318,6 +318,11 @@ void LevelScreen::leaveWith(void (*operation)()) {
 
 void LevelScreen::handOver(Scene* (*builder)()) {
     if (isLeaving() || !builder) return;
+    if (homeButton && homeButton->isSelected()) {
+        // The finger is on Home: the hand-over waits for it, and once Home is pressed it is dropped.
+        runAction(Sequence::create(DelayTime::create(0), call(&LevelScreen::handOver, builder)));
+        return;
+    }
     Scene* scene = builder();
     if (!scene) {
         log("LevelScreen: the next screen could not be built; the screen stays");

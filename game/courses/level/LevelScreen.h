@@ -229,7 +229,8 @@ protected:
 
     // Scene changes asked by the screen: every one marks the screen as leaving.
     void leaveWith(void (*operation)());
-    // Replaces the running scene with the builder's scene under a move-in of 0 s, no purge.
+    // Replaces the running scene with the builder's scene under a move-in of 0 s, no purge. While
+    // the finger is on Home it waits a frame at a time; a Home pressed meanwhile wins.
     void handOver(engine::Scene* (*builder)());
 
     // Drag.
