@@ -11,6 +11,7 @@
 #include "courses/sushi/Sushi_Level3_1.h"
 #include "courses/sushi/Sushi_Level5.h"
 #include "decoration/Decoration.h"
+#include "shell/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,29 @@ TEST_F(SushiKnifeTest, HomeJustBeforeAHandOverKeepsTheDishSelection) {
         EXPECT_EQ(scenes, std::vector<std::string>{"LevelSelect"});
         EXPECT_EQ(WhichFood, 1);
     }
+}
+
+// The more-games list left open over the cucumber's own hand-over goes with the screen, and
+// with it its open flag; the next screen starts with touch and menu off as usual.
+TEST_F(SushiKnifeTest, AMoreGamesListOpenAtTheHandOverGoesWithTheScreenAndItsFlag) {
+    setOnline(true);
+    isLoadMoreGames = true;
+    isLoadedAllImageFromServer = 1;
+    ScreenManager::onSushi_Level3();
+    auto* s = runningScreen<Sushi_Level3>();
+    ASSERT_NE(s, nullptr);
+    h().step(30);
+    closeStoryBoard(s);
+    double last = 0;
+    for (int c = 1; c <= 3; ++c) last = cut(s);
+    stepTo(last + 2.5);
+    tapAt({710, 980});  // More games
+    ASSERT_EQ(AlertIndex_MoreGame, 200);
+    ASSERT_NE(s->getChildByTag(1001), nullptr);
+    ASSERT_GT(stepUntil([&] { return runningScreen<Sushi_Level3_1>() != nullptr; }, 3), 0);
+    h().step(2);
+    EXPECT_EQ(AlertIndex_MoreGame, 0);
+    EXPECT_EQ(RingIndex, 0);
 }
 
 TEST_F(SushiKnifeTest, AnExitPopupOpenAtTheHandOverGoesWithTheScreen) {
