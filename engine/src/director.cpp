@@ -186,7 +186,13 @@ void Director::runPosted() {
 void Director::purgeUnusedTextures() { textures_->removeUnusedTextures(); }
 
 void Director::mainLoop(double dt, bool draw) {
-    if (!animating_ || ended_) return;
+    if (ended_) return;
+    if (!animating_) {
+        // Stopped (in the background): nothing steps, and a frame asked for shows the scene as
+        // it stands, which is the picture of the last frame that ran, however many were drawn.
+        if (draw) drawFrame();
+        return;
+    }
     if (swapPending_ && next_) setNextScene();
     runPosted();
     scheduler_->update(float(dt));

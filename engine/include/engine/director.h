@@ -91,7 +91,8 @@ public:
     double getAnimationInterval() const { return animationInterval_; }
     double getTotalTime() const { return totalTime_; }
     uint64_t getTotalFrames() const { return frames_; }
-    // Frame loop stopped (background): mainLoop does nothing until startAnimation.
+    // Frame loop stopped (background): mainLoop steps nothing until startAnimation; with draw it
+    // draws the scene as it stands (the last frame's picture, for a screenshot taken meanwhile).
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
