@@ -165,7 +165,9 @@ TEST_F(FinalScreenTest, WithoutAReadablePhotoTheFrameShowsEmptyAndShareSharesThe
         ASSERT_TRUE(shared);
         EXPECT_EQ(shared->getWidth(), 768);
         EXPECT_EQ(shared->getHeight(), 1024);
-        if (c.bytes) EXPECT_NE(engine::files::readText(photoPath()), *c.bytes);
+        if (c.bytes) {
+            EXPECT_NE(engine::files::readText(photoPath()), *c.bytes);
+        }
     }
 }
 
