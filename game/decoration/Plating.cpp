@@ -37,6 +37,9 @@ void Plating::addSprites() {
     // Next starts eating here, and then is the camera.
     if (nextButton) nextButton->setCallback([this](Ref* sender) { onNextLevel(sender); });
     addDecorationWidgets();
+    // The panel and the category buttons share the menu's z but belong under it: the menu
+    // arrives again, after them, so that the sliding panel never covers Menu or More games.
+    if (menu) menu->setLocalZOrder(menu->getLocalZOrder());
     addDish();
     TouchStatus(false);
 }
@@ -591,10 +594,11 @@ void Plating::takeBite() {
     if (biteCount > decoration::kBitesBeforeCamera && nextButton && !nextButton->isVisible() && !cameraShown) {
         cameraShown = true;
         nextButton->setEnabled(true);
+        // The firework and the praise play on when the camera is pressed before they come.
         nextButton->runAction(Sequence::create(DelayTime::create(0.5f), Show::create(),
-                                               call(&Plating::DelayParticle, 2, static_cast<Node*>(nextButton),
-                                                    centreOf(nextButton)),
-                                               DelayTime::create(1.0f), call(&LevelScreen::onFeedBackSound)));
+                                               cue(&Plating::DelayParticle, 2, static_cast<Node*>(nextButton),
+                                                   centreOf(nextButton)),
+                                               DelayTime::create(1.0f), cue(&LevelScreen::onFeedBackSound)));
     }
 }
 

@@ -31,9 +31,12 @@
 //   notePicture, noteOpenSound, noteCloseSound  the ingredient note and its DelaySound codes
 //   pickSound    what ToolTapCommon plays; pickHint: ToolTapCommon points the hint at the drop
 //   ribbonX      x of the ribbon fall in the background's own space (y 1024)
-//   burstOnTop   celebration kind 1 is drawn over everything (global z 1)
+//   burstOnTop   celebration kind 1 is drawn over everything (global z 1); only the takoyaki
+//                machine asks for it, elsewhere the burst stays at its parent's local z
 //   blueBurst    celebration kind 0 exists (a blue burst, gone after 1.5 s)
 //   rubSound, rubLock  what soapSound(1) plays and for how long soundLock stays 1
+//   releaseSoundFirst  letGo's early-release sound plays before the stop-all (DelaySound(99)),
+//                which cuts it at once; false: after it, so that it is heard
 #pragma once
 
 #include <engine/node.h>
@@ -82,6 +85,7 @@ struct LevelRow {
     bool blueBurst = false;
     const char* rubSound = "tower_plane_fly.mp3";
     float rubLock = 0.6f;
+    bool releaseSoundFirst = false;
 };
 
 // The row of a screen class; null for a name that is not a level screen.

@@ -704,9 +704,8 @@ void Okonomiyaki_Level3::carry() {
 
 void Okonomiyaki_Level3::touchEnded() {
     if (toolPicked != 1) return;
-    // The early release: the back sound, cut at once by the stop of all effects.
-    playEffect("tool_back_to_place.mp3");
-    letGo();
+    // The early release: the back sound, cut at once by the stop of all effects (the row's order).
+    letGo("tool_back_to_place.mp3");
     releaseTool();
 }
 
