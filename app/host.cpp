@@ -14,9 +14,6 @@
 #include <engine/random.h>
 #include <engine/settings.h>
 
-#include <GLES2/gl2.h>
-#include <SDL_keycode.h>
-#include <SDL_video.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -136,7 +133,7 @@ bool PlatformInput::deliver(const std::vector<engine::PlatformEvent>& events, Sc
                 pressed_ = false;
                 break;
             case T::KeyUp:
-                if (e.key == SDLK_ESCAPE || e.key == SDLK_BACKSPACE) target.keyBack();
+                if (e.key == engine::PlatformKey::Escape || e.key == engine::PlatformKey::Backspace) target.keyBack();
                 break;
             case T::KeyDown: break;
             case T::Quit: open = false; break;
@@ -213,8 +210,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
         auto [w, h] = sizeFor(false);
         session.view = engine::GLView::create(kWindowTitle, w, h, false);
         // SDL falls back to its offscreen driver when the display can't be reached.
-        const char* driver = session.view ? SDL_GetCurrentVideoDriver() : nullptr;
-        if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) session.view.reset();
+        if (session.view && !session.view->isOnDisplay()) session.view.reset();
         if (!session.view) {
             std::fprintf(stderr, "tamberlux: no window could be opened; running headless\n");
             headless = true;
@@ -231,11 +227,10 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     {
         // The largest view this GL can draw is known only now that its context exists.
         auto [w, h] = sizeFor(headless);
-        GLint most[2] = {0, 0};
-        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
-        if (most[0] > 0 && most[1] > 0 && (w > most[0] || h > most[1])) {
+        const engine::Size most = session.view->getMaxViewportSize();
+        if (most.width > 0 && (w > most.width || h > most.height)) {
             fail("--size " + std::to_string(w) + "x" + std::to_string(h) + " is larger than this GL can show (" +
-                 std::to_string(most[0]) + "x" + std::to_string(most[1]) + " at most)");
+                 std::to_string(int(most.width)) + "x" + std::to_string(int(most.height)) + " at most)");
             return kExitUsage;
         }
     }
