@@ -10,7 +10,7 @@
 // Engine thread only.
 #pragma once
 
-#include "courses/okonomiyaki/Okonomiyaki_Level4.h"
+#include "courses/level/ToppingsScreen.h"
 
 class Takoyaki_Level4 : public Okonomiyaki_Level4 {
 public:

@@ -1,4 +1,4 @@
-#include "courses/okonomiyaki/Okonomiyaki_Level4.h"
+#include "courses/level/ToppingsScreen.h"
 
 #include "courses/mechanics/LevelHooks.h"
 
