@@ -17,7 +17,7 @@
 #include "courses/okonomiyaki/Okonomiyaki_Level1.h"
 #include "courses/okonomiyaki/Okonomiyaki_Level2.h"
 #include "courses/okonomiyaki/Okonomiyaki_Level3.h"
-#include "courses/level/ToppingsScreen.h"
+#include "courses/okonomiyaki/Okonomiyaki_Level4.h"
 #include "courses/sushi/Sushi_Level1.h"
 #include "courses/sushi/Sushi_Level2.h"
 #include "courses/sushi/Sushi_Level3.h"

@@ -7,7 +7,7 @@
 #include "level_fixture.h"
 
 #include "courses/okonomiyaki/Okonomiyaki_Level3.h"
-#include "courses/level/ToppingsScreen.h"
+#include "courses/okonomiyaki/Okonomiyaki_Level4.h"
 
 #include <engine/files.h>
 #include <engine/texture.h>

@@ -5,7 +5,7 @@
 // hint does not switch touch on under the exit pop-up.
 #include "level_fixture.h"
 
-#include "courses/level/ToppingsScreen.h"
+#include "courses/okonomiyaki/Okonomiyaki_Level4.h"
 #include "decoration/Decoration1.h"
 #include "shell/GameState.h"
 

@@ -6,24 +6,12 @@
 
 using namespace engine;
 
-namespace {
-
-ToppingsLayout okonomiyakiLayout() {
-    ToppingsLayout l;
-    l.tilt = &mechanics::okonomiyakiFlakesTilt();
-    return l;
-}
-
-}  // namespace
-
-Okonomiyaki_Level4::Okonomiyaki_Level4() : Okonomiyaki_Level4("Okonomiyaki_Level4", okonomiyakiLayout()) {}
-
-Okonomiyaki_Level4::Okonomiyaki_Level4(const char* rowName, const ToppingsLayout& layout)
+ToppingsScreen::ToppingsScreen(const char* rowName, const ToppingsLayout& layout)
     : LevelScreen(rowName), layout_(layout) {}
 
-bool Okonomiyaki_Level4::init() { return LevelScreen::init() && tilt.has_value(); }
+bool ToppingsScreen::init() { return LevelScreen::init() && tilt.has_value(); }
 
-void Okonomiyaki_Level4::addSprites() {
+void ToppingsScreen::addSprites() {
     const ToppingsLayout& L = layout_;
     const float M = designScaleMin;
     dropTarget = addGameSprite("detect_hotizontal.png", L.targetAt.x, L.targetAt.y, 21);
@@ -70,62 +58,41 @@ void Okonomiyaki_Level4::addSprites() {
     tilt.emplace(*L.tilt, n, mechanics::levelHooks(this), mechanics::designScalesOf(*this));
 }
 
-bool Okonomiyaki_Level4::addSauce() {
-    Sprite* sauce = Sprite::create(layout_.sauceLayer);
-    sauceLayer = sauce ? ProgressTimer::create(sauce) : nullptr;
-    if (!sauceLayer) return false;
-    sauceLayer->setType(ProgressTimer::Type::Bar);
-    sauceLayer->setBarChangeRate({1, 0});
-    sauceLayer->setMidpoint({0, 1});
-    sauceLayer->setPercentage(0);
-    sauceLayer->setPosition(centreOf(food));
-    sauceLayer->setTag(0);
-    food->addChild(sauceLayer, layout_.foodZ);
-    return true;
-}
-
-Node* Okonomiyaki_Level4::pourLatch(int) const { return sauceLayer; }
-
-Vec2 Okonomiyaki_Level4::pourHintPoint() const {
-    const Vec2 p = plate->getPosition();
-    return {p.x, p.y + 180 * designScaleMin};
-}
-
 // --- steps --------------------------------------------------------------------------------------
 
-void Okonomiyaki_Level4::ToolEntry() {
+void ToppingsScreen::ToolEntry() {
     ++stepCounter;
     subStepCounter = 0;
     const ToppingsLayout& L = layout_;
     if (const int i = currentBottle(); i >= 0) {
-        enterTool(bottles[i], at(L.bottleRest.x, L.bottleRest.y), 0.7f, true, call(&Okonomiyaki_Level4::DelaySound, 5));
+        enterTool(bottles[i], at(L.bottleRest.x, L.bottleRest.y), 0.7f, true, call(&ToppingsScreen::DelaySound, 5));
     } else if (stepCounter == L.bottleCount + 1) {
         const Vec2 rest = L.tilt->restAt.at(mechanics::designScalesOf(*this));
-        enterTool(bowl, rest, 0.7f, true, Sequence::create(DelayTime::create(0.7f), call(&Okonomiyaki_Level4::DelaySound, 5)));
+        enterTool(bowl, rest, 0.7f, true, Sequence::create(DelayTime::create(0.7f), call(&ToppingsScreen::DelaySound, 5)));
     } else if (stepCounter == L.bottleCount + 2) {
         DelayTask(15);
     }
 }
 
-void Okonomiyaki_Level4::HandIndication() {
+void ToppingsScreen::HandIndication() {
     LevelScreen::HandIndication();
     const Vec2 p = currentBottle() >= 0 ? layout_.bottleHint : layout_.bowlHint;
     ArrowMove(handHints[1], at(p.x, p.y), 210, 2);
 }
 
-std::optional<Vec2> Okonomiyaki_Level4::dropHintPoint() const {
+std::optional<Vec2> ToppingsScreen::dropHintPoint() const {
     const Vec2 t = dropTarget->getPosition();
     return Vec2(t.x, t.y + 100 * designScaleMin);
 }
 
-std::vector<FiniteTimeAction*> Okonomiyaki_Level4::bottleWayBack() {
+std::vector<FiniteTimeAction*> ToppingsScreen::bottleWayBack() {
     const ToppingsLayout& L = layout_;
     return {Spawn::create(MoveTo::create(0.75f, at(L.bottleUpright.x, L.bottleUpright.y)), RotateTo::create(0.5f, 0)),
-            call(&Okonomiyaki_Level4::DelayParticle, 1, static_cast<Node*>(plate), centreOf(plate)),
+            call(&ToppingsScreen::DelayParticle, 1, static_cast<Node*>(plate), centreOf(plate)),
             MoveTo::create(0.5f, at(L.bottleExit.x, L.bottleExit.y)), call(&LevelScreen::ToolEntry)};
 }
 
-void Okonomiyaki_Level4::DelayTask(int code) {
+void ToppingsScreen::DelayTask(int code) {
     switch (code) {
         case 3:
             // Runs inside the bottle's own sequence, which ends here.
@@ -139,7 +106,7 @@ void Okonomiyaki_Level4::DelayTask(int code) {
     }
 }
 
-void Okonomiyaki_Level4::DelaySound(int code) {
+void ToppingsScreen::DelaySound(int code) {
     switch (code) {
         case 1: playEffect("pouring_juice.mp3", true); break;
         case 5: playEffect("whoo_came.mp3"); break;
@@ -148,7 +115,7 @@ void Okonomiyaki_Level4::DelaySound(int code) {
     }
 }
 
-void Okonomiyaki_Level4::DelayParticle(int kind, Node* node, Vec2 point) {
+void ToppingsScreen::DelayParticle(int kind, Node* node, Vec2 point) {
     if (kind != 5) {
         LevelScreen::DelayParticle(kind, node, point);
         return;
@@ -156,7 +123,7 @@ void Okonomiyaki_Level4::DelayParticle(int kind, Node* node, Vec2 point) {
     mechanics::fallingPieces(node, point, layout_.fallingPieces, 2);
 }
 
-void Okonomiyaki_Level4::SoyaAction() {
+void ToppingsScreen::SoyaAction() {
     const int i = currentBottle();
     if (i < 0) return;
     const ToppingsBottle& b = layout_.bottles[size_t(i)];
@@ -165,12 +132,12 @@ void Okonomiyaki_Level4::SoyaAction() {
 
 // --- touches ------------------------------------------------------------------------------------
 
-void Okonomiyaki_Level4::logIn(const char* lead, const Node* node) const {
+void ToppingsScreen::logIn(const char* lead, const Node* node) const {
     const Vec2 p = node->convertToNodeSpace(touchLocation);
     log("%s: X= %f  and  Y=%f", lead, double(p.x), double(p.y));
 }
 
-void Okonomiyaki_Level4::touchBegan() {
+void ToppingsScreen::touchBegan() {
     logIn(layout_.foodLogName, food);
     for (int i = 0; i < layout_.bottleCount; ++i) {
         if (touchesArmed(bottles[i])) {
@@ -181,7 +148,7 @@ void Okonomiyaki_Level4::touchBegan() {
     if (pickUp(bowl)) tilt->pick();
 }
 
-void Okonomiyaki_Level4::pickBottle(int i) {
+void ToppingsScreen::pickBottle(int i) {
     Sprite* bottle = bottles[i];
     bottle->stopActionByTag(kEntryMoveTag);
     playEffect("tool_pick_up.mp3");
@@ -190,7 +157,7 @@ void Okonomiyaki_Level4::pickBottle(int i) {
     ArrowMove(handHints[1], pourHintPoint(), 180, 2);
 }
 
-void Okonomiyaki_Level4::touchMoved() {
+void ToppingsScreen::touchMoved() {
     log("Move: X= %f  and  Y=%f", double(touchLocation.x), double(touchLocation.y));
     logIn(layout_.foodLogName, food);
     if (layout_.logBottle) logIn("nodeBottle", bottles[0]);
@@ -204,27 +171,17 @@ void Okonomiyaki_Level4::touchMoved() {
     }
 }
 
-void Okonomiyaki_Level4::pour(int i) {
+void ToppingsScreen::pour(int i) {
     handHints[1]->setVisible(false);
     TouchStatus(false);
     pourLatch(i)->setTag(1);
     toolPicked = 0;
     onFeedBackSound();
     pourOver(i);
-    runAction(Sequence::create(DelayTime::create(1), call(&Okonomiyaki_Level4::SoyaAction)));
+    runAction(Sequence::create(DelayTime::create(1), call(&ToppingsScreen::SoyaAction)));
 }
 
-void Okonomiyaki_Level4::pourOver(int i) {
-    const ToppingsLayout& L = layout_;
-    sauceLayer->runAction(Sequence::create(DelayTime::create(1), ProgressFromTo::create(5.5f, 0, 100)));
-    bottles[i]->runAction(Sequence::create(MoveTo::create(1, at(L.pourFrom.x, L.pourFrom.y)),
-                                           call(&Okonomiyaki_Level4::DelaySound, 1),
-                                           JumpTo::create(5, at(L.pourTo.x, L.pourTo.y), 50 * designScaleMin, 6),
-                                           call(&Okonomiyaki_Level4::DelaySound, 99),
-                                           call(&Okonomiyaki_Level4::DelayTask, 3)));
-}
-
-void Okonomiyaki_Level4::touchEnded() {
+void ToppingsScreen::touchEnded() {
     if (toolPicked != 1) return;
     if (const int i = currentBottle(); i >= 0) {
         sendHome(bottles[i], at(layout_.bottleRest.x, layout_.bottleRest.y), nullptr, "tool_back_to_place.mp3");

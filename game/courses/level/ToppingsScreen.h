@@ -1,19 +1,17 @@
-// Okonomiyaki_Level4.h: the toppings screen, last step of the okonomiyaki course. After the story
-// board (card 3): the mayonnaise bottle is dragged onto the okonomiyaki and hops across it with its
-// stream while the mayonnaise layer is drawn in from the left (5.5 s); then the bowl of green
-// flakes is dragged onto it and tipped out (the shared bowl tilt) while the flake layer fades in;
-// then ribbons and Next, which leads to plating.
+// ToppingsScreen.h: the toppings screen of both griddle dishes, the last step of their course.
+// After the story board (card 3) each bottle in turn is dragged onto the food and pours its sauce
+// (a drop starts the pour; the bottle comes back upright, the burst shows on the plate and the
+// next step begins); then the bowl of the topping is dragged onto it and tipped out (the shared
+// bowl tilt) while the topping layer fades in; then ribbons and Next, which leads to plating.
 //
-// The class is the toppings screen of both griddle dishes: a derived screen gives its own row
-// name and ToppingsLayout (pictures, places, its bottles, the tilt row) and its sauce (addSauce,
-// pourLatch, pourHintPoint, pourOver), and keeps creation, the menu, the bottle steps and the
-// bowl's, the touch handling and the task and sound codes. Engine thread only.
+// A derived screen gives its row name and ToppingsLayout (pictures, places, its bottles, the tilt
+// row) and its sauce (addSauce, pourLatch, pourHintPoint, pourOver); the base keeps creation, the
+// menu, the bottle steps and the bowl's, the touch handling and the task and sound codes. Engine
+// thread only.
 #pragma once
 
 #include "courses/level/LevelScreen.h"
 #include "courses/mechanics/BowlTilt.h"
-
-#include <engine/progress.h>
 
 #include <array>
 #include <optional>
@@ -35,7 +33,6 @@ struct ToppingsLayout {
     engine::Vec2 foodAt{235, 153};  // in the plate's units
     float foodScale = 1.2f;
     int foodZ = 3;  // of the food on the plate and of the layers on the food
-    const char* sauceLayer = "oko4_oko2.png";  // drawn in from the left by the bottle
     const char* toppingLayer = "oko4_oko3.png";  // faded in by the tilt
     // The bottles, one step each, before the bowl's step.
     std::array<ToppingsBottle, 2> bottles{};
@@ -43,8 +40,6 @@ struct ToppingsLayout {
     engine::Vec2 bottleStart{1150, 760};
     engine::Vec2 bottleRest{382, 760};
     float streamShown = 5;  // seconds the stream shows, from 1 s after the drop
-    engine::Vec2 pourFrom{365, 450};
-    engine::Vec2 pourTo{615, 450};
     engine::Vec2 bottleUpright{384, 760};
     engine::Vec2 bottleExit{1152, 760};
     const char* bowlContents = "tako3_parcely.png";
@@ -60,18 +55,14 @@ struct ToppingsLayout {
     bool logBottle = false;
 };
 
-class Okonomiyaki_Level4 : public LevelScreen {
+class ToppingsScreen : public LevelScreen {
 public:
-    static engine::Scene* createScene() { return sceneWith<Okonomiyaki_Level4>(); }
-    static Okonomiyaki_Level4* create() { return makeZeroFilled<Okonomiyaki_Level4>(); }
-    Okonomiyaki_Level4();
     // Fails when a sprite of the screen cannot be made.
     bool init() override;
 
     // For tests and tools.
     engine::Sprite* getPlate() const { return plate; }
     engine::Sprite* getFood() const { return food; }
-    engine::ProgressTimer* getSauceLayer() const { return sauceLayer; }
     engine::Sprite* getToppingLayer() const { return toppingLayer; }
     // The bottle of step i + 1.
     engine::Sprite* getBottle(int i = 0) const { return i >= 0 && i < layout_.bottleCount ? bottles[i] : nullptr; }
@@ -82,7 +73,7 @@ public:
     const ToppingsLayout& layout() const { return layout_; }
 
 protected:
-    Okonomiyaki_Level4(const char* rowName, const ToppingsLayout& layout);
+    ToppingsScreen(const char* rowName, const ToppingsLayout& layout);
 
     void addSprites() override;
     void ToolEntry() override;
@@ -97,16 +88,14 @@ protected:
     void SoyaAction();
 
     // What a derived screen gives its own.
-    // The sauce on the food, under the topping layer (here the mayonnaise layer); false when it
-    // cannot be made.
-    virtual bool addSauce();
+    // The sauce on the food, under the topping layer; false when it cannot be made.
+    virtual bool addSauce() = 0;
     // The pour latch of bottle i: tag 0 until the bottle is dropped, 1 after.
-    virtual engine::Node* pourLatch(int i) const;
+    virtual engine::Node* pourLatch(int i) const = 0;
     // Where a bottle's pick points the hint (rotation 180).
-    virtual engine::Vec2 pourHintPoint() const;
-    // Bottle i's pour from its drop: here the hop across the food while the layer is drawn in
-    // (1 s to 6.5 s) and, at 6 s, DelayTask 3.
-    virtual void pourOver(int i);
+    virtual engine::Vec2 pourHintPoint() const = 0;
+    // Bottle i's pour from its drop; it ends in bottleWayBack (or DelayTask 3, which runs it).
+    virtual void pourOver(int i) = 0;
     // The bottle's way out of a pour: upright to bottleUpright (0.75 s, turning in 0.5 s), the
     // burst on the plate, out to bottleExit (0.5 s), the next step.
     std::vector<engine::FiniteTimeAction*> bottleWayBack();
@@ -125,7 +114,6 @@ private:
 
     engine::RefPtr<engine::Sprite> dropTarget;
     engine::RefPtr<engine::Sprite> dragProbe;
-    engine::RefPtr<engine::ProgressTimer> sauceLayer;
     engine::RefPtr<engine::Sprite> toppingLayer;
     engine::RefPtr<engine::Sprite> bowl;
     engine::RefPtr<engine::Sprite> bowlContents;
