@@ -242,6 +242,10 @@ protected:
     // Touch began: the tool's box contains touchLocation and armedBy's tag (the tool's own when
     // null) is armedTag → stops the tool's entry move, ToolTapCommon(); true.
     bool pickUp(engine::Node* tool, int armedTag = kArmed, const engine::Node* armedBy = nullptr);
+    // The pick of a tool whose screen points the hint itself (the oil scratch's, a tilt's, its
+    // own) after its own test (touchesArmed, or a rule of its own): stops the tool's entry move,
+    // plays the row's pick sound, toolPicked 1; the hint is left as it is.
+    void holdTool(engine::Node* tool);
     // pickUp's test alone, for what a touch uses where it lies (a tap, a rub): the node's box
     // contains touchLocation and armedBy's tag (the node's own when null) is armedTag.
     bool touchesArmed(const engine::Node* node, int armedTag = kArmed, const engine::Node* armedBy = nullptr) const;

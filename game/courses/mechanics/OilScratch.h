@@ -12,7 +12,7 @@
 // counts once (tag 10). At the sixteenth the layer is hidden for good and the brush is put aside; a
 // success burst and the next step follow.
 //
-// The screen does its own pick test, pick sound and toolPicked; then:
+// The screen does its own pick test and takes the brush (LevelScreen::holdTool); then:
 //   pick()        the brush is taken (snapshot at the first one; the hint to the first oil
 //                 point not yet counted)
 //   move(point)   a move of the held brush; true when it counted the sixteenth point (the brush
