@@ -29,12 +29,6 @@ protected:
         stepUntil([] { return runningScreen<S>() != nullptr; }, 1);
         return runningScreen<S>();
     }
-    double armed(S* s, engine::Node* tool, double seconds = 14) {
-        const Vec2 rest = tool == s->getBowl() ? kBowlRest : kBottleRest;
-        return stepUntil([&] { return tool->getTag() == 10 && s->isTouchOn() && tool->getPosition() == rest; },
-                         seconds);
-    }
-    int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
     // Finger down on the tool's rest place, one move over the balls: the time of the move.
     double dragOver(Vec2 from) {
         h().down(from.x, from.y);
@@ -170,11 +164,11 @@ TEST_F(TakoyakiToppingsTest, EachBottleDroppedAsItArrivesKeepsTouchOffUntilTheNe
 TEST_F(TakoyakiToppingsTest, TheSecondBottleLetGoEarlyComesBackAndPoursLater) {
     S* s = open();
     ASSERT_NE(s, nullptr);
-    ASSERT_GT(armed(s, s->getBottle(0)), 0);
+    ASSERT_GT(armed(s, s->getBottle(0), kBottleRest, 14), 0);
     dragOver(kBottleRest);
     h().up(kOverBalls.x, kOverBalls.y);
     engine::Sprite* bottle = s->getBottle(1);
-    ASSERT_GT(armed(s, bottle), 0);
+    ASSERT_GT(armed(s, bottle, kBottleRest, 14), 0);
     h().down(kBottleRest.x, kBottleRest.y);
     h().stepSeconds(0.3);
     EXPECT_FLOAT_EQ(bottle->getRotation(), -100);
@@ -183,7 +177,7 @@ TEST_F(TakoyakiToppingsTest, TheSecondBottleLetGoEarlyComesBackAndPoursLater) {
     EXPECT_EQ(sounds("tool_back_to_place.mp3"), 1);
     EXPECT_TRUE(cutAtOnce("tool_back_to_place.mp3"));  // played before the stop of all
     EXPECT_FALSE(s->isTouchOn());
-    ASSERT_GT(armed(s, bottle, 2), 0);
+    ASSERT_GT(armed(s, bottle, kBottleRest, 2), 0);
     EXPECT_FLOAT_EQ(bottle->getRotation(), 0);
     EXPECT_EQ(s->getMark(1, 0)->getTag(), 0);
     h().stepSeconds(2);
