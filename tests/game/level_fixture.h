@@ -77,6 +77,16 @@ protected:
     }
     // How often the effect `file` has been played.
     int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
+    // Down at `from`, one frame, one move to `to`; the finger stays down (lift). The time of the move.
+    double carry(engine::Vec2 from, engine::Vec2 to) {
+        press(from);
+        h().move(to.x, to.y);
+        return h().time();
+    }
+    // Where a batter screen's plate egg i (1 or 2) lies in the world.
+    static engine::Vec2 plateEggAt(const BatterScreen* s, int i) {
+        return s->getTool(BatterScreen::Eggs)->convertToWorldSpace(s->getPlateEgg(i)->getPosition());
+    }
     static int popupsOn(engine::Node* screen) {
         int n = 0;
         for (engine::Node* child : screen->getChildren()) n += dynamic_cast<RingAlertExtra*>(child) != nullptr;

@@ -27,19 +27,6 @@ protected:
         ScreenManager::onOkonomiyaki_Level2();
         return runningScreen<S>();
     }
-    Vec2 plateEggAt(S* s, int i) {
-        return s->getTool(S::Eggs)->convertToWorldSpace(s->getPlateEgg(i)->getPosition());
-    }
-    // Down on `from`, one move to `to`; the finger stays down until up().
-    void carry(Vec2 from, Vec2 to) {
-        h().down(from.x, from.y);
-        h().step();
-        h().move(to.x, to.y);
-    }
-    void up(Vec2 at) {
-        h().up(at.x, at.y);
-        h().step();
-    }
 };
 
 TEST_F(OkonomiyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheStove) {
@@ -75,7 +62,7 @@ TEST_F(OkonomiyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheStov
         EXPECT_EQ(s->getTool(p.step)->getTag(), 9);
         EXPECT_EQ(s->getToolPicked(), 0);
         EXPECT_FALSE(s->isTouchOn());
-        up(kOverBowl);
+        lift(kOverBowl);
         const double next = stepUntil([&] { return s->getStepCounter() == p.step + 1; }, 9);
         EXPECT_NEAR(next - dropped, p.next, kFrame * 2);
         EXPECT_EQ(s->getLayer(p.step)->getOpacity(), 255);
@@ -91,7 +78,7 @@ TEST_F(OkonomiyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheStov
                 carry(plateEggAt(s, i), kOverBowl);
                 EXPECT_FALSE(s->getPlateEgg(i)->isVisible());
                 EXPECT_FALSE(s->isTouchOn());
-                up(kOverBowl);
+                lift(kOverBowl);
                 ASSERT_GT(stepUntil([&] { return s->getEggsCracked() == i; }, 4), 0);
             }
             EXPECT_EQ(s->getBowlEgg(1)->getPosition(), Vec2(220, 255));
@@ -119,7 +106,7 @@ TEST_F(OkonomiyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheStov
     EXPECT_EQ(s->getLayer(S::Flour)->getOpacity(), 0);
     EXPECT_EQ(s->getTool(S::Chopsticks)->getTag(), 9);
     EXPECT_FALSE(s->isTouchOn());
-    up({430, 450});
+    lift({430, 450});
     ASSERT_GT(stepUntil([&] { return s->getNextButton()->isVisible() && s->isTouchOn(); }, 2), 0);
     EXPECT_GT(s->getTool(S::Chopsticks)->getPositionX(), 768);
 
@@ -136,14 +123,14 @@ TEST_F(OkonomiyakiBatterTest, SecondEggLetGoEarlyReturnsAndTheStepWaitsForIt) {
     ASSERT_NE(s, nullptr);
     ASSERT_GT(armedAtStep(s, S::Flour, kHome[S::Flour], 8), 0);
     carry(kHome[S::Flour], kOverBowl);
-    up(kOverBowl);
+    lift(kOverBowl);
     ASSERT_GT(stepUntil([&] { return s->getStepCounter() == S::Eggs && s->isTouchOn(); }, 9), 0);
     carry(plateEggAt(s, 1), kOverBowl);
-    up(kOverBowl);
+    lift(kOverBowl);
     ASSERT_GT(stepUntil([&] { return s->getEggsCracked() == 1 && s->isTouchOn(); }, 5), 0);
 
     carry(plateEggAt(s, 2), {600, 900});  // away from the bowl
-    up({600, 900});
+    lift({600, 900});
     EXPECT_FALSE(s->isTouchOn());
     EXPECT_FALSE(s->getPlateEgg(2)->isVisible());
     h().stepSeconds(0.55);
@@ -154,7 +141,7 @@ TEST_F(OkonomiyakiBatterTest, SecondEggLetGoEarlyReturnsAndTheStepWaitsForIt) {
     EXPECT_EQ(s->getEggsCracked(), 1);
 
     carry(plateEggAt(s, 2), kOverBowl);
-    up(kOverBowl);
+    lift(kOverBowl);
     ASSERT_GT(stepUntil([&] { return s->getStepCounter() == S::Water; }, 4), 0);
     EXPECT_EQ(s->getEggsCracked(), 2);
 }

@@ -33,14 +33,6 @@ protected:
         stepUntil([] { return runningScreen<Okonomiyaki_Level4>() != nullptr; }, 1);
         return runningScreen<Okonomiyaki_Level4>();
     }
-    // Steps until the tool is armed at its rest place and touch is on; the time, or -1.
-    // Finger down on the tool's rest place, one move over the food: the time of the move.
-    double dragOver(Vec2 from) {
-        h().down(from.x, from.y);
-        h().step();
-        h().move(kOverFood.x, kOverFood.y);
-        return h().time();
-    }
 };
 
 TEST_F(OkonomiyakiToppingsTest, ShortestRouteMayonnaiseFlakesNextToPlating) {
@@ -54,7 +46,7 @@ TEST_F(OkonomiyakiToppingsTest, ShortestRouteMayonnaiseFlakesNextToPlating) {
     ASSERT_GT(armed(s, s->getBottle(), kBottleRest, 10), 0);
     EXPECT_EQ(s->getStepCounter(), 1);
     EXPECT_EQ(s->getBottle()->getPosition(), kBottleRest);
-    const double dropped = dragOver(kBottleRest);
+    const double dropped = carry(kBottleRest, kOverFood);
     EXPECT_EQ(s->getSauceLayer()->getTag(), 1);
     EXPECT_FALSE(s->isTouchOn());
     EXPECT_EQ(s->getToolPicked(), 0);
@@ -81,7 +73,7 @@ TEST_F(OkonomiyakiToppingsTest, ShortestRouteMayonnaiseFlakesNextToPlating) {
     ASSERT_GT(armed(s, s->getBowl(), kBowlRest, 10), 0);
     EXPECT_EQ(s->getStepCounter(), 2);
     EXPECT_EQ(s->getBowl()->getPosition(), kBowlRest);
-    dragOver(kBowlRest);
+    carry(kBowlRest, kOverFood);
     EXPECT_EQ(s->getBowl()->getTag(), 9);
     EXPECT_FALSE(s->isTouchOn());
     h().up(kOverFood.x, kOverFood.y);
@@ -106,7 +98,7 @@ TEST_F(OkonomiyakiToppingsTest, ABottleDroppedAsItArrivesKeepsTouchOffUntilTheBo
     engine::Sprite* bottle = s->getBottle();
     ASSERT_GT(stepUntil([&] { return bottle->getPosition() == kBottleRest && bottle->getTag() == 10; }, 10), 0);
     ASSERT_TRUE(s->isTouchOn());
-    dragOver(kBottleRest);
+    carry(kBottleRest, kOverFood);
     h().up(kOverFood.x, kOverFood.y);
     h().step();
     ASSERT_EQ(s->getSauceLayer()->getTag(), 1);
@@ -138,7 +130,7 @@ TEST_F(OkonomiyakiToppingsTest, TheBottleChainIsStoppedFromWithinAndReplacedByIt
     Okonomiyaki_Level4* s = open();
     ASSERT_NE(s, nullptr);
     ASSERT_GT(armed(s, s->getBottle(), kBottleRest, 10), 0);
-    const double dropped = dragOver(kBottleRest);
+    const double dropped = carry(kBottleRest, kOverFood);
     h().up(kOverFood.x, kOverFood.y);
     stepTo(dropped + 5.95);
     EXPECT_FLOAT_EQ(s->getBottle()->getRotation(), -100);  // still pouring, tilted
@@ -170,7 +162,7 @@ TEST_F(OkonomiyakiToppingsTest, AnEarlyReleaseBringsEachToolBackUpright) {
     EXPECT_FLOAT_EQ(s->getBottle()->getRotation(), 0);
     EXPECT_EQ(s->getSauceLayer()->getTag(), 0);
 
-    dragOver(kBottleRest);
+    carry(kBottleRest, kOverFood);
     h().up(kOverFood.x, kOverFood.y);
     ASSERT_GT(armed(s, s->getBowl(), kBowlRest, 10), 0);
     h().down(kBowlRest.x, kBowlRest.y);

@@ -31,16 +31,6 @@ protected:
         stepUntil([] { return runningScreen<S>() != nullptr; }, 1);
         return runningScreen<S>();
     }
-    Vec2 plateEggAt(S* s, int i) {
-        return s->getTool(S::Eggs)->convertToWorldSpace(s->getPlateEgg(i)->getPosition());
-    }
-    // Down on `from`, one move to `to`; the finger stays down until lift(). The time of the move.
-    double carry(Vec2 from, Vec2 to) {
-        h().down(from.x, from.y);
-        h().step();
-        h().move(to.x, to.y);
-        return h().time();
-    }
 };
 
 TEST_F(TakoyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheMachine) {

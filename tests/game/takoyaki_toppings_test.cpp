@@ -29,13 +29,6 @@ protected:
         stepUntil([] { return runningScreen<S>() != nullptr; }, 1);
         return runningScreen<S>();
     }
-    // Finger down on the tool's rest place, one move over the balls: the time of the move.
-    double dragOver(Vec2 from) {
-        h().down(from.x, from.y);
-        h().step();
-        h().move(kOverBalls.x, kOverBalls.y);
-        return h().time();
-    }
 };
 
 TEST_F(TakoyakiToppingsTest, ShortestRouteSauceMayonnaiseParsleyNextToPlating) {
@@ -141,7 +134,7 @@ TEST_F(TakoyakiToppingsTest, EachBottleDroppedAsItArrivesKeepsTouchOffUntilTheNe
         ASSERT_GT(stepUntil([&] { return bottle->getPosition() == kBottleRest && bottle->getTag() == 10 &&
                                          s->isTouchOn(); }, 16), 0);
         const int picks = sounds("tool_pick_up.mp3");
-        dragOver(kBottleRest);
+        carry(kBottleRest, kOverBalls);
         h().up(kOverBalls.x, kOverBalls.y);
         h().step();
         EXPECT_EQ(sounds("tool_pick_up.mp3"), picks + 1);
@@ -165,7 +158,7 @@ TEST_F(TakoyakiToppingsTest, TheSecondBottleLetGoEarlyComesBackAndPoursLater) {
     S* s = open();
     ASSERT_NE(s, nullptr);
     ASSERT_GT(armed(s, s->getBottle(0), kBottleRest, 14), 0);
-    dragOver(kBottleRest);
+    carry(kBottleRest, kOverBalls);
     h().up(kOverBalls.x, kOverBalls.y);
     engine::Sprite* bottle = s->getBottle(1);
     ASSERT_GT(armed(s, bottle, kBottleRest, 14), 0);
@@ -183,7 +176,7 @@ TEST_F(TakoyakiToppingsTest, TheSecondBottleLetGoEarlyComesBackAndPoursLater) {
     h().stepSeconds(2);
     for (int i = 0; i < S::kBalls; ++i) EXPECT_EQ(s->getMark(1, i)->getOpacity(), 0);
 
-    dragOver(kBottleRest);
+    carry(kBottleRest, kOverBalls);
     EXPECT_EQ(s->getMark(1, 0)->getTag(), 1);
     h().up(kOverBalls.x, kOverBalls.y);
     ASSERT_GT(stepUntil([&] { return s->getStepCounter() == 3; }, 13), 0);

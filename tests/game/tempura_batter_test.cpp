@@ -48,7 +48,6 @@ protected:
         entered = h().time();
         return runningScreen<S>();
     }
-    Vec2 plateEggAt(S* s, int i) { return s->getTool(S::Eggs)->convertToWorldSpace(s->getPlateEgg(i)->getPosition()); }
     // As a script's drag: down at `from`, one move a frame along the line for `seconds`, up at
     // `to` one frame after the last move; afterDown runs after the touch began, afterMove after
     // every move.
