@@ -14,9 +14,6 @@
 #include <engine/random.h>
 #include <engine/settings.h>
 
-#include <GLES2/gl2.h>
-#include <SDL_keycode.h>
-#include <SDL_video.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -136,7 +133,7 @@ bool PlatformInput::deliver(const std::vector<engine::PlatformEvent>& events, Sc
                 pressed_ = false;
                 break;
             case T::KeyUp:
-                if (e.key == SDLK_ESCAPE || e.key == SDLK_BACKSPACE) target.keyBack();
+                if (e.key == engine::PlatformKey::Escape || e.key == engine::PlatformKey::Backspace) target.keyBack();
                 break;
             case T::KeyDown: break;
             case T::Quit: open = false; break;
@@ -147,10 +144,13 @@ bool PlatformInput::deliver(const std::vector<engine::PlatformEvent>& events, Sc
     return open;
 }
 
-int runHost(const Options& options, const ApplicationFactory& factory) {
+namespace {
+
+// Set-up before anything is made: the log switch, the script (read whole), the seed, the writable
+// folder, the settings and the asset folders. An exit code when the run cannot go on.
+std::optional<int> setUp(const Options& options, Script& script) {
     engine::setLogEnabled(options.log);
 
-    Script script;
     if (!options.script.empty()) {
         std::string error;
         std::optional<Script> loaded = loadScript(options.script, error);
@@ -161,7 +161,6 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
         script = std::move(*loaded);
     }
 
-    bool headless = options.headless || !hasDisplay();
     engine::random::seed(options.seed);
 
     if (!options.writable.empty()) {
@@ -181,6 +180,151 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     if (!options.assets.empty()) assets.push_back(options.assets);
     assets.emplace_back(TAMBERLUX_DEFAULT_ASSETS);
     engine::files::setAssetPaths(assets);
+    return std::nullopt;
+}
+
+// The view: a window where one can be opened (else headless, said on stderr), then its size
+// checked against the largest viewport of the GL. An exit code when there is no view to run on.
+std::optional<int> openView(const Options& options, Session& session, bool& headless) {
+    auto sizeFor = [&](bool h) {
+        if (options.width) return std::pair{*options.width, *options.height};
+        return h ? std::pair{kHeadlessWidth, kHeadlessHeight} : std::pair{kWindowWidth, kWindowHeight};
+    };
+    if (!headless) {
+        auto [w, h] = sizeFor(false);
+        session.view = engine::GLView::create(kWindowTitle, w, h, false);
+        // SDL falls back to its offscreen driver when the display can't be reached.
+        if (session.view && !session.view->isOnDisplay()) session.view.reset();
+        if (!session.view) {
+            std::fprintf(stderr, "tamberlux: no window could be opened; running headless\n");
+            headless = true;
+        }
+    }
+    if (headless) {
+        auto [w, h] = sizeFor(true);
+        session.view = engine::GLView::create(kWindowTitle, w, h, true);
+        if (!session.view) {
+            fail("cannot create the offscreen GL view");
+            return kExitFailure;
+        }
+    }
+    // The largest view this GL can draw is known only now that its context exists.
+    auto [w, h] = sizeFor(headless);
+    const engine::Size most = session.view->getMaxViewportSize();
+    if (most.width > 0 && (w > most.width || h > most.height)) {
+        fail("--size " + std::to_string(w) + "x" + std::to_string(h) + " is larger than this GL can show (" +
+             std::to_string(int(most.width)) + "x" + std::to_string(int(most.height)) + " at most)");
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
+// The frames from the first to the end time: Java's answers, input, the script, one director
+// frame, the lists of the report, the screenshots due, the swap (or the bounded frame end).
+class FrameLoop {
+public:
+    FrameLoop(const Options& options, Session& session, JavaSide& java, Report& report, const ReportHooks& hooks,
+              Script& script, bool headless)
+        : options_(options), session_(session), java_(java), report_(report), hooks_(hooks),
+          input_(*session.application), player_(std::move(script.events)), headless_(headless) {
+        endTime_ = options.seconds.value_or(headless ? kDefaultHeadlessSeconds : std::numeric_limits<double>::infinity());
+        if (script.end) endTime_ = std::min(endTime_, *script.end);
+        shots_ = options.screenshots;
+        shots_.insert(shots_.end(), script.shots.begin(), script.shots.end());
+        std::stable_sort(shots_.begin(), shots_.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
+    }
+
+    // False when a screenshot could not be written or was never reached.
+    bool run() {
+        engine::Director* director = engine::Director::getInstance();
+        last_ = Clock::now();
+        while (now_ + kTimeSlack < endTime_ && !director->isEnded())
+            if (!frame(director)) break;
+        for (; nextShot_ < shots_.size(); ++nextShot_) {
+            char t[32];
+            std::snprintf(t, sizeof t, "%g", shots_[nextShot_].t);
+            fail(std::string("no screenshot ") + shots_[nextShot_].file + ": the run ended before " + t + " s");
+            ok_ = false;
+        }
+        return ok_;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // One frame; false when the game ended before it ran.
+    bool frame(engine::Director* director) {
+        const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
+        const Clock::time_point frameStart = Clock::now();
+        // Java's answers due by the start of this frame are sent now and handled in it.
+        java_.advance(now_);
+        if (!platform_.deliver(session_.view->pollEvents(), input_)) director->end();
+        if (director->isEnded()) return false;
+        player_.deliver(now_, input_);
+
+        double dt = interval;
+        if (!headless_) {
+            dt = std::chrono::duration<double>(frameStart - last_).count();
+            if (now_ == 0) dt = interval;
+            dt = std::clamp(dt, 0.0, kMaxFrameSeconds);
+        }
+        last_ = frameStart;
+        const double frameTime = director->getTotalTime();
+        const bool shotDue = nextShot_ < shots_.size() && shots_[nextShot_].t <= now_ + dt + kTimeSlack;
+        // A window is always looked at; headless, only the frames with a screenshot need drawing.
+        const bool draw = !(options_.skipDraws && headless_) || shotDue;
+        director->mainLoop(dt, draw);
+        java_.collect(frameTime);  // calls made in this frame carry its time, as sounds do
+        report_.collect(hooks_);   // the report keeps its lists on disk, not here
+        now_ += dt;
+
+        for (; nextShot_ < shots_.size() && shots_[nextShot_].t <= now_ + kTimeSlack; ++nextShot_) {
+            if (!saveScreenshot(*session_.view, shots_[nextShot_].file)) {
+                fail("cannot write the screenshot " + shots_[nextShot_].file);
+                ok_ = false;
+            }
+        }
+        if (draw) {
+            session_.view->swapBuffers();
+            if (!shownFirst_) engine::log("host: first frame drawn");  // launch_bench waits for it
+            shownFirst_ = true;
+        } else {
+            session_.view->endFrame();  // render textures the game drew into
+        }
+
+        if (!headless_) {
+            // vsync paces the window; this keeps it from spinning where there is none.
+            const auto spent = Clock::now() - frameStart;
+            const auto target = std::chrono::duration<double>(interval);
+            if (spent < target) std::this_thread::sleep_for(target - spent);
+        }
+        return true;
+    }
+
+    const Options& options_;
+    Session& session_;
+    JavaSide& java_;
+    Report& report_;
+    const ReportHooks& hooks_;
+    Input input_;
+    PlatformInput platform_;
+    ScriptPlayer player_;
+    bool headless_ = false;
+    double endTime_ = 0;
+    std::vector<ScreenshotRequest> shots_;
+    size_t nextShot_ = 0;
+    double now_ = 0;  // the host's clock: start of the next frame
+    Clock::time_point last_;
+    bool ok_ = true;
+    bool shownFirst_ = false;
+};
+
+}  // namespace
+
+int runHost(const Options& options, const ApplicationFactory& factory) {
+    Script script;
+    if (std::optional<int> code = setUp(options, script)) return *code;
+    bool headless = options.headless || !hasDisplay();
 
     engine::Director* director = engine::Director::getInstance();
     Report report;
@@ -204,41 +348,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
         return kExitFailure;
     }
     session.application->initGLContextAttrs();
-
-    auto sizeFor = [&](bool h) {
-        if (options.width) return std::pair{*options.width, *options.height};
-        return h ? std::pair{kHeadlessWidth, kHeadlessHeight} : std::pair{kWindowWidth, kWindowHeight};
-    };
-    if (!headless) {
-        auto [w, h] = sizeFor(false);
-        session.view = engine::GLView::create(kWindowTitle, w, h, false);
-        // SDL falls back to its offscreen driver when the display can't be reached.
-        const char* driver = session.view ? SDL_GetCurrentVideoDriver() : nullptr;
-        if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) session.view.reset();
-        if (!session.view) {
-            std::fprintf(stderr, "tamberlux: no window could be opened; running headless\n");
-            headless = true;
-        }
-    }
-    if (headless) {
-        auto [w, h] = sizeFor(true);
-        session.view = engine::GLView::create(kWindowTitle, w, h, true);
-        if (!session.view) {
-            fail("cannot create the offscreen GL view");
-            return kExitFailure;
-        }
-    }
-    {
-        // The largest view this GL can draw is known only now that its context exists.
-        auto [w, h] = sizeFor(headless);
-        GLint most[2] = {0, 0};
-        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
-        if (most[0] > 0 && most[1] > 0 && (w > most[0] || h > most[1])) {
-            fail("--size " + std::to_string(w) + "x" + std::to_string(h) + " is larger than this GL can show (" +
-                 std::to_string(most[0]) + "x" + std::to_string(most[1]) + " at most)");
-            return kExitUsage;
-        }
-    }
+    if (std::optional<int> code = openView(options, session, headless)) return *code;
     if (headless) engine::Audio::getInstance().useRecordingBackend();
     else engine::Audio::getInstance().useMixerBackend();  // keeps the recording backend on failure
     director->setGLView(session.view.get());
@@ -249,76 +359,9 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
         return kExitFailure;
     }
 
-    double endTime = options.seconds.value_or(headless ? kDefaultHeadlessSeconds : std::numeric_limits<double>::infinity());
-    if (script.end) endTime = std::min(endTime, *script.end);
-    std::vector<ScreenshotRequest> shots = options.screenshots;
-    shots.insert(shots.end(), script.shots.begin(), script.shots.end());
-    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
-    size_t nextShot = 0;
-    // A window is always looked at; headless, only the frames with a screenshot need drawing.
-    const bool skipDraws = options.skipDraws && headless;
+    bool ok = FrameLoop(options, session, java, report, hooks, script, headless).run();
 
-    Input input(*session.application);
-    PlatformInput platform;
-    ScriptPlayer player(std::move(script.events));
-    bool ok = true;
-    bool shownFirst = false;
-
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    double now = 0;  // the host's clock: start of the next frame
-    while (now + kTimeSlack < endTime && !director->isEnded()) {
-        const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
-        const Clock::time_point frameStart = Clock::now();
-        // Java's answers due by the start of this frame are sent now and handled in it.
-        java.advance(now);
-        if (!platform.deliver(session.view->pollEvents(), input)) director->end();
-        if (director->isEnded()) break;
-        player.deliver(now, input);
-
-        double dt = interval;
-        if (!headless) {
-            dt = std::chrono::duration<double>(frameStart - last).count();
-            if (now == 0) dt = interval;
-            dt = std::clamp(dt, 0.0, kMaxFrameSeconds);
-        }
-        last = frameStart;
-        const double frameTime = director->getTotalTime();
-        const bool shotDue = nextShot < shots.size() && shots[nextShot].t <= now + dt + kTimeSlack;
-        const bool draw = !skipDraws || shotDue;
-        director->mainLoop(dt, draw);
-        java.collect(frameTime);  // calls made in this frame carry its time, as sounds do
-        report.collect(hooks);     // the report keeps its lists on disk, not here
-        now += dt;
-
-        for (; nextShot < shots.size() && shots[nextShot].t <= now + kTimeSlack; ++nextShot) {
-            if (!saveScreenshot(*session.view, shots[nextShot].file)) {
-                fail("cannot write the screenshot " + shots[nextShot].file);
-                ok = false;
-            }
-        }
-        if (draw) {
-            session.view->swapBuffers();
-            if (!shownFirst) engine::log("host: first frame drawn");  // launch_bench waits for it
-            shownFirst = true;
-        } else {
-            session.view->endFrame();  // render textures the game drew into
-        }
-
-        if (!headless) {
-            // vsync paces the window; this keeps it from spinning where there is none.
-            const auto spent = Clock::now() - frameStart;
-            const auto target = std::chrono::duration<double>(interval);
-            if (spent < target) std::this_thread::sleep_for(target - spent);
-        }
-    }
-    for (; nextShot < shots.size(); ++nextShot) {
-        char t[32];
-        std::snprintf(t, sizeof t, "%g", shots[nextShot].t);
-        fail(std::string("no screenshot ") + shots[nextShot].file + ": the run ended before " + t + " s");
-        ok = false;
-    }
-
+    // Teardown: the settings and the report now; the session and the Java side as they go.
     engine::Settings::getInstance().flushIfDirty();
     if (!options.report.empty() && !report.write(options.report, hooks)) {
         fail("cannot write the report " + options.report);

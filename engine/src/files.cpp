@@ -2,7 +2,8 @@
 
 #include <engine/log.h>
 
-#include <SDL.h>
+#include "backend/user_folder.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,13 +28,12 @@ std::string withSlash(std::string dir) {
 }
 
 std::string defaultWritablePath() {
-    char* pref = SDL_GetPrefPath("quorvane", "tamberlux");
-    if (!pref) {
-        log("files: no per-user folder (%s); writing to the current folder", SDL_GetError());
+    std::string error;
+    const std::string dir = perUserFolder(error);
+    if (dir.empty()) {
+        log("files: no per-user folder (%s); writing to the current folder", error.c_str());
         return withSlash(std::filesystem::current_path().string());
     }
-    std::string dir = pref;
-    SDL_free(pref);
     return withSlash(dir);
 }
 

@@ -232,6 +232,15 @@ void RenderTexture::visitNode(Node* node) {
     node->visit(renderer(), parent ? parent->getNodeToWorldTransform() : Affine::identity());
 }
 
+void RenderTexture::stampAlpha(Node* stamp) {
+    if (!stamp) return;
+    begin();
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    visitNode(stamp);  // drawn at the end of the visit, under the mask
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    end();
+}
+
 void RenderTexture::draw(Renderer& r, const Affine& nodeToWorld) {
     if (sprite_) sprite_->visit(r, nodeToWorld);
 }

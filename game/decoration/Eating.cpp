@@ -4,8 +4,6 @@
 #include <engine/files.h>
 #include <engine/log.h>
 
-#include <GLES2/gl2.h>
-
 using namespace engine;
 
 namespace decoration {
@@ -14,7 +12,7 @@ Sprite* makeBiteMask(float scale) {
     Sprite* mask = Sprite::create(kBiteMaskFile);
     if (!mask) return nullptr;
     mask->setScale(scale);
-    mask->setBlendFunc({GL_ZERO, GL_ONE_MINUS_SRC_ALPHA});
+    mask->setBlendFunc(BlendFunc::erase());
     mask->setPosition(kMaskParking);
     return mask;
 }
@@ -22,7 +20,7 @@ Sprite* makeBiteMask(float scale) {
 RenderTexture* makeDishLayer(Size visible, bool opaque) {
     RenderTexture* layer = RenderTexture::create(int(visible.width), int(visible.height));
     if (!layer) return nullptr;
-    if (opaque && layer->getSprite()) layer->getSprite()->setBlendFunc({GL_ONE, GL_ZERO});
+    if (opaque && layer->getSprite()) layer->getSprite()->setBlendFunc(BlendFunc::replace());
     layer->setPosition(visible.width / 2, visible.height / 2);
     layer->setVisible(false);
     return layer;
@@ -56,11 +54,7 @@ void stampBite(RenderTexture* full, Sprite* mask, Vec2 world) {
     if (!full || !mask) return;
     // The mask is a child of the screen layer, which sits at the origin: world and layer points agree.
     mask->setPosition(mask->getParent() ? mask->getParent()->convertToNodeSpace(world) : world);
-    full->begin();
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    full->visitNode(mask);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    full->end();
+    full->stampAlpha(mask);
 }
 
 bool takePhoto(Node* scene, Size visible, std::function<void(bool)> done) {

@@ -1,12 +1,11 @@
 // Eating.h: the dish layers, the bite stamp and the photo of the plating screens.
 //
-// When eating starts the dressed dish is drawn twice into two render textures of the visible
-// size: fullDishLayer (the dish as dressed) over emptyDishLayer (the same without the food, the
-// side dish and the sauce). A bite stamps the bite mask, "eating.png", into fullDishLayer with
-// only the alpha channel open for writing and the blend (GL_ZERO, GL_ONE_MINUS_SRC_ALPHA): the
-// layer keeps its colours and its alpha becomes alpha * (1 - mask alpha), so where the mask is
-// opaque the empty plate below shows through. The bite's shape is the mask picture's alpha.
-// Bites add up in the texture for the screen's life.
+// When eating starts the dressed dish is drawn twice into two render textures of the visible size:
+// fullDishLayer (the dish as dressed) over emptyDishLayer (the same without the food, the side dish
+// and the sauce). A bite stamps the bite mask, "eating.png", into fullDishLayer as an alpha stamp
+// with the erase blend (render_texture.h): the layer keeps its colours and its alpha becomes
+// alpha * (1 - mask alpha), so where the mask is opaque the empty plate below shows through. The
+// bite's shape is the mask picture's alpha. Bites add up in the texture for the screen's life.
 //
 // The photo is the whole scene rendered once into a texture of the visible size and saved as
 // "RenderedImage.jpg" (JPEG, colour only) in the writable folder through the render-texture

@@ -1,5 +1,6 @@
 #include "decoration/Plating.h"
 
+#include "courses/mechanics/MechanicKit.h"
 #include "decoration/Eating.h"
 #include "shell/GameState.h"
 #include "shell/ScreenManager.h"
@@ -300,11 +301,7 @@ void Plating::DelayParticle(int kind, Node* node, Vec2 point) {
         sparkle->setGlobalZOrder(1);
         if (node) node->addChild(sparkle);
     } else if (kind == 2) {
-        char file[16];
-        std::snprintf(file, sizeof file, "fW_%u.plist", unsigned(random::next() % 5));
-        ParticleSystem* firework = ParticleSystem::create(file);
-        firework->setPosition(point);
-        if (node) node->addChild(firework);
+        mechanics::randomFirework(node, point);
     } else if (background) {
         ParticleSystem* ribbons = ParticleSystem::create("ribbon_fall.plist");
         ribbons->setPosition(kRibbonStart);

@@ -197,13 +197,14 @@ private:
 TEST(PlatformInput, MouseIsOneTouchInWorldPointsAndKeysAreBack) {
     testing_support::Harness h(100, 200, false);
     using T = engine::PlatformEvent::Type;
-    auto ev = [](T type, float x = 0, float y = 0, int key = 0) { return engine::PlatformEvent{type, {x, y}, key}; };
+    using K = engine::PlatformKey;
+    auto ev = [](T type, float x = 0, float y = 0, K key = K::Other) { return engine::PlatformEvent{type, {x, y}, key}; };
     app::PlatformInput input;
     Calls calls;
     EXPECT_TRUE(input.deliver({ev(T::MouseMove, 1, 1), ev(T::MouseDown, 10, 50), ev(T::MouseDown, 11, 50),
                                ev(T::MouseMove, 20, 60), ev(T::MouseUp, 30, 70), ev(T::MouseMove, 40, 80),
-                               ev(T::MouseUp, 40, 80), ev(T::KeyDown, 0, 0, 27), ev(T::KeyUp, 0, 0, 27),
-                               ev(T::KeyUp, 0, 0, '\b'), ev(T::KeyUp, 0, 0, 'a'), ev(T::Minimized), ev(T::Restored)},
+                               ev(T::MouseUp, 40, 80), ev(T::KeyDown, 0, 0, K::Escape), ev(T::KeyUp, 0, 0, K::Escape),
+                               ev(T::KeyUp, 0, 0, K::Backspace), ev(T::KeyUp, 0, 0, K::Other), ev(T::Minimized), ev(T::Restored)},
                               calls));
     EXPECT_EQ(calls.log, (std::vector<std::string>{"began 10,150", "moved 20,140", "ended 30,130", "back", "back",
                                                    "background", "foreground"}));

@@ -50,6 +50,27 @@ inline engine::RefPtr<engine::Image> photoAt(const std::string& path) {
     return image;
 }
 
+// The photo of a whole-dish run, checked as every such run leaves it: DIR/w/RenderedImage.jpg,
+// listed among the report's files, not empty, copied whole to DIR/shared/ by Share, decoded at
+// the screen's size (768x1024). Null (the failure recorded) when it is missing, broken or of
+// another size.
+inline engine::RefPtr<engine::Image> dishPhoto(const std::string& dir, const rapidjson::Value& report) {
+    const std::string photo = dir + "w/RenderedImage.jpg";
+    bool listed = false;
+    for (const auto& f : report["files"].GetArray()) listed |= std::string(f.GetString()) == "RenderedImage.jpg";
+    EXPECT_TRUE(listed);
+    const std::string bytes = engine::files::readText(photo);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(engine::files::readText(dir + "shared/RenderedImage.jpg"), bytes);
+    engine::RefPtr<engine::Image> image = photoAt(photo);
+    EXPECT_TRUE(image) << photo;
+    if (!image) return image;
+    EXPECT_EQ(image->getWidth(), 768);
+    EXPECT_EQ(image->getHeight(), 1024);
+    if (image->getWidth() != 768 || image->getHeight() != 1024) return {};
+    return image;
+}
+
 // The share of the pixels of a world rectangle (every fourth pixel each way) that match one of
 // `colours` within 24 a channel.
 inline double shareOf(const engine::Image& image, int x0, int x1, int y0, int y1,

@@ -14,6 +14,9 @@ TEST(GLView, TranslatesPlatformEvents) {
     ASSERT_TRUE(view);
     testing_support::keepLibrariesLoaded();
     view->pollEvents();  // whatever the window sent on creation
+    EXPECT_FALSE(view->isOnDisplay());
+    EXPECT_GE(view->getMaxViewportSize().width, 32);  // what Mesa reports, far above the view
+    EXPECT_GE(view->getMaxViewportSize().height, 32);
 
     auto mouse = [](Uint32 type, Uint8 button, int x, int y) {
         SDL_Event e{};
@@ -41,7 +44,8 @@ TEST(GLView, TranslatesPlatformEvents) {
     mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 7, 8);
     key(SDL_KEYDOWN, SDLK_ESCAPE);
     key(SDL_KEYDOWN, SDLK_ESCAPE, true);  // auto-repeat is not a new press
-    key(SDL_KEYUP, SDLK_AC_BACK);
+    key(SDL_KEYUP, SDLK_AC_BACK);  // a key the host does not tell apart
+    key(SDL_KEYUP, SDLK_BACKSPACE);
     window(SDL_WINDOWEVENT_MINIMIZED);
     window(SDL_WINDOWEVENT_RESTORED);
     SDL_Event quit{};
@@ -53,11 +57,11 @@ TEST(GLView, TranslatesPlatformEvents) {
     struct Want {
         T type;
         engine::Vec2 view;
-        int key;
+        engine::PlatformKey key = engine::PlatformKey::Other;
     } want[] = {
-        {T::MouseDown, {3, 4}, 0}, {T::MouseMove, {5, 6}, 0}, {T::MouseUp, {7, 8}, 0},
-        {T::KeyDown, {}, SDLK_ESCAPE}, {T::KeyUp, {}, SDLK_AC_BACK}, {T::Minimized, {}, 0},
-        {T::Restored, {}, 0}, {T::Quit, {}, 0},
+        {T::MouseDown, {3, 4}},   {T::MouseMove, {5, 6}}, {T::MouseUp, {7, 8}},
+        {T::KeyDown, {}, engine::PlatformKey::Escape}, {T::KeyUp, {}}, {T::KeyUp, {}, engine::PlatformKey::Backspace},
+        {T::Minimized, {}},       {T::Restored, {}},      {T::Quit, {}},
     };
     ASSERT_EQ(events.size(), std::size(want));
     for (size_t i = 0; i < events.size(); ++i) {

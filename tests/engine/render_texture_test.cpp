@@ -8,8 +8,6 @@
 #include <engine/sprite.h>
 #include <engine/texture.h>
 
-#include <GLES2/gl2.h>
-
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -60,29 +58,29 @@ RenderTexture::SaveCallback recordInto(SaveResult& r) {
 
 }  // namespace
 
-// The bite stamp: with red, green and blue masked off and blend (0, 1 - source alpha), a mask
-// leaves the colour and scales alpha by (1 - mask alpha); a normal draw after the mask is
-// switched back on writes colour again.
-TEST(RenderTexture, AlphaOnlyStampCutsAlphaAndKeepsColour) {
+// The alpha stamp with the erase blend: alpha scaled by (1 - stamp alpha), colour kept, the
+// stamp's own colour never written; the next pass writes colour again.
+TEST(RenderTexture, AlphaStampCutsAlphaAndKeepsColour) {
     Harness h(64, 64);
-    Renderer& r = h.director().getRenderer();
     RefPtr<RenderTexture> rt(RenderTexture::create(32, 32));
     ASSERT_TRUE(rt);
     RefPtr<Sprite> dish(rectSprite(solid(kRed), 0, 0, 32, 32));
-    RefPtr<Sprite> mask(rectSprite(solid({255, 255, 255, 255}), 0, 0, 16, 16));
-    RefPtr<Sprite> halfMask(rectSprite(solid({0, 0, 0, 128}), 16, 0, 16, 16));
+    RefPtr<Node> stamp(Node::create());
+    Sprite* mask = rectSprite(solid({255, 255, 255, 255}), 0, 0, 16, 16);
+    Sprite* halfMask = rectSprite(solid({0, 0, 255, 128}), 16, 0, 16, 16);
     RefPtr<Sprite> later(rectSprite(solid(kGreen), 0, 16, 16, 16));
-    for (Sprite* m : {mask.get(), halfMask.get()}) m->setBlendFunc({GL_ZERO, GL_ONE_MINUS_SRC_ALPHA});
+    for (Sprite* m : {mask, halfMask}) {
+        m->setBlendFunc(BlendFunc::erase());
+        stamp->addChild(m);
+    }
 
     rt->beginWithClear(0, 0, 0, 1);
     rt->visitNode(dish.get());
     rt->end();
+    rt->stampAlpha(stamp.get());
+    stamp->setPosition(100, 100);  // moved away after the stamp: what was drawn stays
+    rt->stampAlpha(nullptr);       // nothing to stamp: nothing changes
     rt->begin();
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    rt->visitNode(mask.get());
-    mask->setPosition(100, 100);  // moved away after its visit: what was drawn stays
-    halfMask->visit(r, Affine::identity());
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     rt->visitNode(later.get());
     rt->end();
 

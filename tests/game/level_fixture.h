@@ -7,6 +7,7 @@
 #include "screen_fixture.h"
 #include "script.h"
 
+#include "courses/level/BatterScreen.h"
 #include "courses/level/KnifeScreen.h"
 #include "courses/level/LevelScreen.h"
 #include "shell/RingAlertExtra.h"
@@ -14,7 +15,9 @@
 #include <engine/audio.h>
 #include <engine/director.h>
 #include <engine/particles.h>
+#include <engine/sprite.h>
 
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -23,6 +26,7 @@
 namespace level_test {
 
 using namespace screen_test;
+using testing_support::showsPicture;
 
 constexpr double kFrame = 1.0 / 60;
 
@@ -50,6 +54,38 @@ protected:
     void lift(engine::Vec2 p) {
         h().up(p.x, p.y);
         h().step();
+    }
+    // Steps until `tool` is armed (tag 10) with the screen's touch on and, where given, resting
+    // at `rest` with the screen at `step`; the game time it first held, or -1.
+    double armed(const LevelScreen* s, const engine::Node* tool, std::optional<engine::Vec2> rest, double seconds,
+                 std::optional<int> step = std::nullopt) {
+        return stepUntil([&] {
+            return (!step || s->getStepCounter() == *step) && tool->getTag() == 10 &&
+                   (!rest || tool->getPosition() == *rest) && s->isTouchOn();
+        }, seconds);
+    }
+    // A batter screen's step: its tool armed at `home` while the screen is at that step.
+    double armedAtStep(const BatterScreen* s, int step, engine::Vec2 home, double seconds = 12) {
+        return armed(s, s->getTool(step), home, seconds, step);
+    }
+    // Whether hand hint 1 shows at `want` (it bobs 10 up and down) turned to `rotation`.
+    static bool hintAt(const LevelScreen* s, engine::Vec2 want, float rotation = 210) {
+        const engine::Sprite* hint = s->getHandHint(1);
+        const engine::Vec2 p = hint->getPosition();
+        return hint->isVisible() && hint->getRotation() == rotation && std::abs(p.x - want.x) < 0.5f &&
+               std::abs(p.y - want.y) <= 10.5f;
+    }
+    // How often the effect `file` has been played.
+    int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
+    // Down at `from`, one frame, one move to `to`; the finger stays down (lift). The time of the move.
+    double carry(engine::Vec2 from, engine::Vec2 to) {
+        press(from);
+        h().move(to.x, to.y);
+        return h().time();
+    }
+    // Where a batter screen's plate egg i (1 or 2) lies in the world.
+    static engine::Vec2 plateEggAt(const BatterScreen* s, int i) {
+        return s->getTool(BatterScreen::Eggs)->convertToWorldSpace(s->getPlateEgg(i)->getPosition());
     }
     static int popupsOn(engine::Node* screen) {
         int n = 0;

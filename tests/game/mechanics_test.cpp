@@ -22,6 +22,7 @@
 
 using namespace engine;
 using namespace mechanics;
+using testing_support::showsPicture;
 using testing_support::Harness;
 
 namespace {
@@ -50,10 +51,6 @@ Node* node(Node* parent, Vec2 at, Size size = {100, 100}) {
     n->setPosition(at);
     parent->addChild(n);
     return n;
-}
-
-bool showsPicture(const Sprite* s, const char* name) {
-    return s->getTexture() == Director::getInstance()->getTextureCache().addImage(name);
 }
 
 // What the mechanics asked of their screen, with the time of each call.

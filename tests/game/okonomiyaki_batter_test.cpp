@@ -17,39 +17,15 @@ using S = Okonomiyaki_Level2;
 
 constexpr Vec2 kNext{710, 880};
 constexpr Vec2 kOverBowl{385, 450};
+// By step: where each tool rests once it has come in, and where the hint points.
+constexpr Vec2 kHome[8] = {{}, {370, 749}, {379, 674}, {420, 725}, {398, 701}, {386, 709}, {382, 711}, {430, 525}};
+constexpr Vec2 kHint[8] = {{}, {369, 900}, {380, 767}, {382, 885}, {391, 825}, {382, 841}, {382, 890}, {430, 685}};
 
 class OkonomiyakiBatterTest : public LevelTest {
 protected:
     S* open() {
         ScreenManager::onOkonomiyaki_Level2();
         return runningScreen<S>();
-    }
-    // Steps until the step's tool is home, armed, and touch is on; the time, or -1.
-    double armed(S* s, int step, double seconds = 12) {
-        engine::Sprite* tool = s->getTool(step);
-        return stepUntil([&] {
-            return s->getStepCounter() == step && tool->getTag() == 10 && tool->getPosition() == s->getHome(step) &&
-                   s->isTouchOn();
-        }, seconds);
-    }
-    Vec2 plateEggAt(S* s, int i) {
-        return s->getTool(S::Eggs)->convertToWorldSpace(s->getPlateEgg(i)->getPosition());
-    }
-    // Down on `from`, one move to `to`; the finger stays down until up().
-    void carry(Vec2 from, Vec2 to) {
-        h().down(from.x, from.y);
-        h().step();
-        h().move(to.x, to.y);
-    }
-    void up(Vec2 at) {
-        h().up(at.x, at.y);
-        h().step();
-    }
-    bool hintAt(S* s, int step) {
-        engine::Sprite* hint = s->getHandHint(1);
-        const Vec2 p = hint->getPosition(), want = s->getHintPoint(step);
-        return hint->isVisible() && hint->getRotation() == 210 && std::abs(p.x - want.x) < 0.5f &&
-               std::abs(p.y - want.y) <= 10.5f;  // it bobs 10 up and down
     }
 };
 
@@ -66,9 +42,9 @@ TEST_F(OkonomiyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheStov
     EXPECT_GT(on, 5.0);
     h().step(3);
     EXPECT_EQ(s->getTool(S::Flour)->getTag(), 10);
-    ASSERT_GT(armed(s, S::Flour, 2), 0);
+    ASSERT_GT(armedAtStep(s, S::Flour, kHome[S::Flour], 2), 0);
     h().step(20);
-    EXPECT_TRUE(hintAt(s, S::Flour));
+    EXPECT_TRUE(hintAt(s, kHint[S::Flour]));
 
     // Each pour: the tool's own box meets the target on the way to the bowl.
     const struct {
@@ -78,15 +54,15 @@ TEST_F(OkonomiyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheStov
     for (const auto& p : pours) {
         SCOPED_TRACE(p.step);
         if (p.step != S::Flour) {
-            ASSERT_GT(armed(s, p.step), 0);
-            EXPECT_TRUE(hintAt(s, p.step));
+            ASSERT_GT(armedAtStep(s, p.step, kHome[p.step]), 0);
+            EXPECT_TRUE(hintAt(s, kHint[p.step]));
         }
-        carry(s->getHome(p.step), kOverBowl);
+        carry(kHome[p.step], kOverBowl);
         const double dropped = h().time();
         EXPECT_EQ(s->getTool(p.step)->getTag(), 9);
         EXPECT_EQ(s->getToolPicked(), 0);
         EXPECT_FALSE(s->isTouchOn());
-        up(kOverBowl);
+        lift(kOverBowl);
         const double next = stepUntil([&] { return s->getStepCounter() == p.step + 1; }, 9);
         EXPECT_NEAR(next - dropped, p.next, kFrame * 2);
         EXPECT_EQ(s->getLayer(p.step)->getOpacity(), 255);
@@ -98,11 +74,11 @@ TEST_F(OkonomiyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheStov
             for (int i = 1; i <= 2; ++i) {
                 SCOPED_TRACE(i);
                 ASSERT_GT(stepUntil([&] { return s->isTouchOn(); }, 5), 0);
-                EXPECT_TRUE(hintAt(s, S::Eggs));
+                EXPECT_TRUE(hintAt(s, kHint[S::Eggs]));
                 carry(plateEggAt(s, i), kOverBowl);
                 EXPECT_FALSE(s->getPlateEgg(i)->isVisible());
                 EXPECT_FALSE(s->isTouchOn());
-                up(kOverBowl);
+                lift(kOverBowl);
                 ASSERT_GT(stepUntil([&] { return s->getEggsCracked() == i; }, 4), 0);
             }
             EXPECT_EQ(s->getBowlEgg(1)->getPosition(), Vec2(220, 255));
@@ -112,10 +88,10 @@ TEST_F(OkonomiyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheStov
     }
 
     // The stir: the chopsticks stirred to and fro one move a frame until the end.
-    ASSERT_GT(armed(s, S::Chopsticks), 0);
+    ASSERT_GT(armedAtStep(s, S::Chopsticks, kHome[S::Chopsticks]), 0);
     EXPECT_EQ(s->getDropTarget()->getPosition(), Vec2(376, 363));
-    EXPECT_TRUE(hintAt(s, S::Chopsticks));
-    const Vec2 home = s->getHome(S::Chopsticks);
+    EXPECT_TRUE(hintAt(s, kHint[S::Chopsticks]));
+    const Vec2 home = kHome[S::Chopsticks];
     h().down(home.x, home.y);
     EXPECT_EQ(s->getToolPicked(), 1);
     h().step();
@@ -130,7 +106,7 @@ TEST_F(OkonomiyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheStov
     EXPECT_EQ(s->getLayer(S::Flour)->getOpacity(), 0);
     EXPECT_EQ(s->getTool(S::Chopsticks)->getTag(), 9);
     EXPECT_FALSE(s->isTouchOn());
-    up({430, 450});
+    lift({430, 450});
     ASSERT_GT(stepUntil([&] { return s->getNextButton()->isVisible() && s->isTouchOn(); }, 2), 0);
     EXPECT_GT(s->getTool(S::Chopsticks)->getPositionX(), 768);
 
@@ -145,16 +121,16 @@ TEST_F(OkonomiyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheStov
 TEST_F(OkonomiyakiBatterTest, SecondEggLetGoEarlyReturnsAndTheStepWaitsForIt) {
     S* s = open();
     ASSERT_NE(s, nullptr);
-    ASSERT_GT(armed(s, S::Flour, 8), 0);
-    carry(s->getHome(S::Flour), kOverBowl);
-    up(kOverBowl);
+    ASSERT_GT(armedAtStep(s, S::Flour, kHome[S::Flour], 8), 0);
+    carry(kHome[S::Flour], kOverBowl);
+    lift(kOverBowl);
     ASSERT_GT(stepUntil([&] { return s->getStepCounter() == S::Eggs && s->isTouchOn(); }, 9), 0);
     carry(plateEggAt(s, 1), kOverBowl);
-    up(kOverBowl);
+    lift(kOverBowl);
     ASSERT_GT(stepUntil([&] { return s->getEggsCracked() == 1 && s->isTouchOn(); }, 5), 0);
 
     carry(plateEggAt(s, 2), {600, 900});  // away from the bowl
-    up({600, 900});
+    lift({600, 900});
     EXPECT_FALSE(s->isTouchOn());
     EXPECT_FALSE(s->getPlateEgg(2)->isVisible());
     h().stepSeconds(0.55);
@@ -165,7 +141,7 @@ TEST_F(OkonomiyakiBatterTest, SecondEggLetGoEarlyReturnsAndTheStepWaitsForIt) {
     EXPECT_EQ(s->getEggsCracked(), 1);
 
     carry(plateEggAt(s, 2), kOverBowl);
-    up(kOverBowl);
+    lift(kOverBowl);
     ASSERT_GT(stepUntil([&] { return s->getStepCounter() == S::Water; }, 4), 0);
     EXPECT_EQ(s->getEggsCracked(), 2);
 }

@@ -39,10 +39,6 @@ public:
 
 class OkonomiyakiStoveTest : public LevelTest {
 protected:
-    int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
-    bool showsPicture(engine::Sprite* s, const char* file) {
-        return s->getTexture() == h().director().getTextureCache().addImage(file);
-    }
     void tap(Vec2 p) { h().tap(p.x, p.y); }
     void drag(Vec2 from, Vec2 to, double seconds) { h().drag(from, to, seconds); }
     // A stove whose story board is taken as closed: step 1, touch on.

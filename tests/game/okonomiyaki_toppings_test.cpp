@@ -33,23 +33,6 @@ protected:
         stepUntil([] { return runningScreen<Okonomiyaki_Level4>() != nullptr; }, 1);
         return runningScreen<Okonomiyaki_Level4>();
     }
-    // Steps until the tool is armed at its rest place and touch is on; the time, or -1.
-    double armed(Okonomiyaki_Level4* s, engine::Node* tool, double seconds = 10) {
-        const Vec2 rest = tool == s->getBottle() ? kBottleRest : kBowlRest;
-        return stepUntil([&] { return tool->getTag() == 10 && s->isTouchOn() && tool->getPosition() == rest; },
-                         seconds);
-    }
-    int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
-    // Finger down on the tool's rest place, one move over the food: the time of the move.
-    double dragOver(Vec2 from) {
-        h().down(from.x, from.y);
-        h().step();
-        h().move(kOverFood.x, kOverFood.y);
-        return h().time();
-    }
-    bool showsPicture(engine::Sprite* s, const char* file) {
-        return s->getTexture() == h().director().getTextureCache().addImage(file);
-    }
 };
 
 TEST_F(OkonomiyakiToppingsTest, ShortestRouteMayonnaiseFlakesNextToPlating) {
@@ -60,10 +43,10 @@ TEST_F(OkonomiyakiToppingsTest, ShortestRouteMayonnaiseFlakesNextToPlating) {
     EXPECT_EQ(s->getBowl()->getTag(), 0);
 
     // 1. The mayonnaise: the bottle onto the food; the layer fills from 1 s to 6.5 s.
-    ASSERT_GT(armed(s, s->getBottle()), 0);
+    ASSERT_GT(armed(s, s->getBottle(), kBottleRest, 10), 0);
     EXPECT_EQ(s->getStepCounter(), 1);
     EXPECT_EQ(s->getBottle()->getPosition(), kBottleRest);
-    const double dropped = dragOver(kBottleRest);
+    const double dropped = carry(kBottleRest, kOverFood);
     EXPECT_EQ(s->getSauceLayer()->getTag(), 1);
     EXPECT_FALSE(s->isTouchOn());
     EXPECT_EQ(s->getToolPicked(), 0);
@@ -87,10 +70,10 @@ TEST_F(OkonomiyakiToppingsTest, ShortestRouteMayonnaiseFlakesNextToPlating) {
     EXPECT_LT(std::find(onPlate.begin(), onPlate.end(), burst), std::find(onPlate.begin(), onPlate.end(), s->getFood()));
 
     // 2. The green flakes by the bowl tilt.
-    ASSERT_GT(armed(s, s->getBowl()), 0);
+    ASSERT_GT(armed(s, s->getBowl(), kBowlRest, 10), 0);
     EXPECT_EQ(s->getStepCounter(), 2);
     EXPECT_EQ(s->getBowl()->getPosition(), kBowlRest);
-    dragOver(kBowlRest);
+    carry(kBowlRest, kOverFood);
     EXPECT_EQ(s->getBowl()->getTag(), 9);
     EXPECT_FALSE(s->isTouchOn());
     h().up(kOverFood.x, kOverFood.y);
@@ -115,7 +98,7 @@ TEST_F(OkonomiyakiToppingsTest, ABottleDroppedAsItArrivesKeepsTouchOffUntilTheBo
     engine::Sprite* bottle = s->getBottle();
     ASSERT_GT(stepUntil([&] { return bottle->getPosition() == kBottleRest && bottle->getTag() == 10; }, 10), 0);
     ASSERT_TRUE(s->isTouchOn());
-    dragOver(kBottleRest);
+    carry(kBottleRest, kOverFood);
     h().up(kOverFood.x, kOverFood.y);
     h().step();
     ASSERT_EQ(s->getSauceLayer()->getTag(), 1);
@@ -146,8 +129,8 @@ TEST_F(OkonomiyakiToppingsTest, TheBottlesHintDoesNotSwitchTouchOnUnderTheExitPo
 TEST_F(OkonomiyakiToppingsTest, TheBottleChainIsStoppedFromWithinAndReplacedByItsWayBack) {
     Okonomiyaki_Level4* s = open();
     ASSERT_NE(s, nullptr);
-    ASSERT_GT(armed(s, s->getBottle()), 0);
-    const double dropped = dragOver(kBottleRest);
+    ASSERT_GT(armed(s, s->getBottle(), kBottleRest, 10), 0);
+    const double dropped = carry(kBottleRest, kOverFood);
     h().up(kOverFood.x, kOverFood.y);
     stepTo(dropped + 5.95);
     EXPECT_FLOAT_EQ(s->getBottle()->getRotation(), -100);  // still pouring, tilted
@@ -165,7 +148,7 @@ TEST_F(OkonomiyakiToppingsTest, TheBottleChainIsStoppedFromWithinAndReplacedByIt
 TEST_F(OkonomiyakiToppingsTest, AnEarlyReleaseBringsEachToolBackUpright) {
     Okonomiyaki_Level4* s = open();
     ASSERT_NE(s, nullptr);
-    ASSERT_GT(armed(s, s->getBottle()), 0);
+    ASSERT_GT(armed(s, s->getBottle(), kBottleRest, 10), 0);
     h().down(kBottleRest.x, kBottleRest.y);
     h().stepSeconds(0.3);
     EXPECT_FLOAT_EQ(s->getBottle()->getRotation(), -100);
@@ -174,14 +157,14 @@ TEST_F(OkonomiyakiToppingsTest, AnEarlyReleaseBringsEachToolBackUpright) {
     EXPECT_EQ(sounds("tool_back_to_place.mp3"), 1);
     EXPECT_TRUE(cutAtOnce("tool_back_to_place.mp3"));  // played before the stop of all
     EXPECT_FALSE(s->isTouchOn());
-    ASSERT_GT(armed(s, s->getBottle(), 2), 0);
+    ASSERT_GT(armed(s, s->getBottle(), kBottleRest, 2), 0);
     EXPECT_EQ(s->getBottle()->getPosition(), kBottleRest);
     EXPECT_FLOAT_EQ(s->getBottle()->getRotation(), 0);
     EXPECT_EQ(s->getSauceLayer()->getTag(), 0);
 
-    dragOver(kBottleRest);
+    carry(kBottleRest, kOverFood);
     h().up(kOverFood.x, kOverFood.y);
-    ASSERT_GT(armed(s, s->getBowl()), 0);
+    ASSERT_GT(armed(s, s->getBowl(), kBowlRest, 10), 0);
     h().down(kBowlRest.x, kBowlRest.y);
     h().step();
     EXPECT_TRUE(showsPicture(s->getBowl(), "tako_carrot_bowl3.png"));
@@ -189,7 +172,7 @@ TEST_F(OkonomiyakiToppingsTest, AnEarlyReleaseBringsEachToolBackUpright) {
     h().up(600, 700);
     EXPECT_EQ(sounds("tool_back_to_place.mp3"), 2);
     EXPECT_TRUE(cutAtOnce("tool_back_to_place.mp3"));
-    ASSERT_GT(armed(s, s->getBowl(), 2), 0);
+    ASSERT_GT(armed(s, s->getBowl(), kBowlRest, 2), 0);
     EXPECT_EQ(s->getBowl()->getPosition(), kBowlRest);
     EXPECT_TRUE(showsPicture(s->getBowl(), "tako_carrot_bowl1.png"));
     EXPECT_EQ(s->getBowl()->getTag(), 10);

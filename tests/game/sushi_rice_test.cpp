@@ -30,11 +30,6 @@ protected:
         return runningScreen<Sushi_Level2>();
     }
     // Steps until the phase's tool is home, armed and touch is on; the time, or -1.
-    double armed(Sushi_Level2* s, int phase, double seconds = 12) {
-        engine::Sprite* tool = s->getTool(phase);
-        return stepUntil([&] { return tool->getTag() == 10 && tool->getPosition() == s->getHome(phase) && s->isTouchOn(); },
-                         seconds);
-    }
     // Picks the tool up at its home and moves it once to `to`: the time of the move.
     double pickAndMove(Sushi_Level2* s, int phase, Vec2 to) {
         const Vec2 home = s->getHome(phase);
@@ -53,11 +48,11 @@ protected:
     }
     // Salt and vinegar played straight through, then the spoon armed at its home.
     void reachSpoon(Sushi_Level2* s) {
-        ASSERT_GT(armed(s, Sushi_Level2::Shaker, 8), 0);
+        ASSERT_GT(armed(s, s->getTool(Sushi_Level2::Shaker), s->getHome(Sushi_Level2::Shaker), 8), 0);
         pickAndMove(s, Sushi_Level2::Shaker, {388, 480});
-        ASSERT_GT(armed(s, Sushi_Level2::Bottle, 6), 0);
+        ASSERT_GT(armed(s, s->getTool(Sushi_Level2::Bottle), s->getHome(Sushi_Level2::Bottle), 6), 0);
         pickAndMove(s, Sushi_Level2::Bottle, {380, 500});
-        ASSERT_GT(armed(s, Sushi_Level2::Spoon, 12), 0);
+        ASSERT_GT(armed(s, s->getTool(Sushi_Level2::Spoon), s->getHome(Sushi_Level2::Spoon), 12), 0);
     }
     // One move a frame between x 340 and 440 at y 400 (inside the spoon's rectangle, over the
     // bowl) until `until`, calling watch after each move.
@@ -86,7 +81,7 @@ TEST_F(SushiRiceTest, ShortestRouteSaltVinegarStirringAndNext) {
     h().step(2);
     EXPECT_EQ(s->getTool(Sushi_Level2::Shaker)->getTag(), 10);
     EXPECT_NE(s->getTool(Sushi_Level2::Shaker)->getPosition(), s->getHome(Sushi_Level2::Shaker));
-    ASSERT_GT(armed(s, Sushi_Level2::Shaker, 2), 0);
+    ASSERT_GT(armed(s, s->getTool(Sushi_Level2::Shaker), s->getHome(Sushi_Level2::Shaker), 2), 0);
     h().step(20);
     EXPECT_TRUE(s->getHandHint(1)->isVisible());
     EXPECT_EQ(s->getHandHint(1)->getRotation(), 210);
@@ -105,7 +100,7 @@ TEST_F(SushiRiceTest, ShortestRouteSaltVinegarStirringAndNext) {
     EXPECT_NEAR(nextSound("particle.mp3", 1) - salted, 3.0, kFrame * 1.5);
     stepTo(salted + 3.95);
     EXPECT_EQ(s->getTool(Sushi_Level2::Bottle)->getPosition(), Vec2(1180, 738));
-    ASSERT_GT(armed(s, Sushi_Level2::Bottle, 2), 0);
+    ASSERT_GT(armed(s, s->getTool(Sushi_Level2::Bottle), s->getHome(Sushi_Level2::Bottle), 2), 0);
     EXPECT_EQ(s->getStepCounter(), 2);
 
     // Vinegar: five drops a second apart (each sounds once it has faded in, 0.1 s), the layer
@@ -123,7 +118,7 @@ TEST_F(SushiRiceTest, ShortestRouteSaltVinegarStirringAndNext) {
     EXPECT_NEAR(nextSound("particle.mp3", 1) - poured, 6.2, kFrame * 1.5);
     stepTo(poured + 8.95);
     EXPECT_EQ(s->getTool(Sushi_Level2::Spoon)->getPosition(), Vec2(1184, 637));
-    const double spoonArmed = armed(s, Sushi_Level2::Spoon, 2);
+    const double spoonArmed = armed(s, s->getTool(Sushi_Level2::Spoon), s->getHome(Sushi_Level2::Spoon), 2);
     EXPECT_NEAR(spoonArmed - poured, 9 + 1.2 + 0.3, kFrame * 2);
 
     // Stirring continuously: the stages come at the first step and every 3 s after it.
@@ -237,7 +232,7 @@ TEST_F(SushiRiceTest, UnreadableSaltStreamStillPoursAndTheBottleFollows) {
     engine::ParticleSystem* stream = s->getSaltParticle();
     ASSERT_NE(stream, nullptr);
     EXPECT_LT(stream->getConfig().duration, 0);
-    ASSERT_GT(armed(s, Sushi_Level2::Shaker, 8), 0);
+    ASSERT_GT(armed(s, s->getTool(Sushi_Level2::Shaker), s->getHome(Sushi_Level2::Shaker), 8), 0);
     EXPECT_EQ(stream->getParent(), s->getTool(Sushi_Level2::Shaker));
 
     const double salted = pickAndMove(s, Sushi_Level2::Shaker, {388, 480});
@@ -247,7 +242,7 @@ TEST_F(SushiRiceTest, UnreadableSaltStreamStillPoursAndTheBottleFollows) {
     EXPECT_GT(stream->getParticleCount(), 0);
     stepTo(salted + 2.75);
     EXPECT_EQ(s->getSaltLayer()->getOpacity(), 255);
-    ASSERT_GT(armed(s, Sushi_Level2::Bottle, 3), 0);
+    ASSERT_GT(armed(s, s->getTool(Sushi_Level2::Bottle), s->getHome(Sushi_Level2::Bottle), 3), 0);
     EXPECT_EQ(s->getStepCounter(), 2);
 
     engine::files::setAssetPaths(paths);

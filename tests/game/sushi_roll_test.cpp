@@ -44,13 +44,9 @@ protected:
         return s;
     }
     // Steps until the node is armed and touch is on; the time, or -1.
-    double armed(Sushi_Level4* s, engine::Node* node, double seconds = 8) {
-        return stepUntil([&] { return node->getTag() == 10 && s->isTouchOn(); }, seconds);
-    }
-    int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
 
     void nori(Sushi_Level4* s) {
-        ASSERT_GT(armed(s, s->getPlateNori()), 0);
+        ASSERT_GT(armed(s, s->getPlateNori(), std::nullopt, 8), 0);
         h().down(kNoriHome.x, kNoriHome.y);
         h().step();
         h().move(378, 420);
@@ -58,9 +54,9 @@ protected:
     // A scoop (tap on the empty spoon), then the full spoon onto the nori once the scoop's hint
     // has run out: the time of the drop.
     double spoonful(Sushi_Level4* s) {
-        if (armed(s, s->getRiceSpoon(), 6) < 0) return -1;
+        if (armed(s, s->getRiceSpoon(), std::nullopt, 6) < 0) return -1;
         tapAt(kSpoonHome);
-        if (armed(s, s->getRiceSpoon(), 2) < 0) return -1;
+        if (armed(s, s->getRiceSpoon(), std::nullopt, 2) < 0) return -1;
         h().stepSeconds(0.3);
         h().down(kSpoonHome.x, kSpoonHome.y);
         h().step();
@@ -78,7 +74,7 @@ protected:
     }
     // Strip i from its home straight onto slot c.
     void placeOn(Sushi_Level4* s, int i, int c) {
-        ASSERT_GT(armed(s, s->getPlate()), 0);
+        ASSERT_GT(armed(s, s->getPlate(), std::nullopt, 8), 0);
         h().drag(s->getStripHome(i), kSlots[c], 0.3);
     }
 };
@@ -123,7 +119,7 @@ TEST_F(SushiRollTest, ShortestRouteNoriRiceRubStripsAndRolling) {
     EXPECT_EQ(s->getStepCounter(), 2);
 
     // 3. The rub, until the pile is gone and the flat rice shows.
-    ASSERT_GT(armed(s, s->getRicePile()), 0);
+    ASSERT_GT(armed(s, s->getRicePile(), std::nullopt, 8), 0);
     EXPECT_EQ(s->getStepCounter(), 3);
     rubFlat(s);
     EXPECT_EQ(s->getRicePile()->getOpacity(), 0);
@@ -134,7 +130,7 @@ TEST_F(SushiRollTest, ShortestRouteNoriRiceRubStripsAndRolling) {
     const char* fillings[3] = {"sushi3_plate_cucu.png", "sushi3_plate_fish.png", "sushi3_plate_avocado.png"};
     for (int kind = 0; kind < 3; ++kind) {
         SCOPED_TRACE(kind);
-        ASSERT_GT(armed(s, s->getPlate()), 0);
+        ASSERT_GT(armed(s, s->getPlate(), std::nullopt, 8), 0);
         EXPECT_EQ(s->getStepCounter(), 4 + kind);
         EXPECT_EQ(s->getStrip(1)->getTexture(), cache.addImage(fillings[kind]));
         placeOn(s, 1, 2 * kind + 1);
@@ -145,11 +141,11 @@ TEST_F(SushiRollTest, ShortestRouteNoriRiceRubStripsAndRolling) {
 
     // 7. Nine taps on the mat: the rolled edge goes up and back down, the ninth shows the roll.
     const float heights[10] = {104, 104, 288, 367, 449, 367, 288, 189, 104, 104};  // after tap s
-    ASSERT_GT(armed(s, s->getMatRoll()), 0);
+    ASSERT_GT(armed(s, s->getMatRoll(), std::nullopt, 8), 0);
     EXPECT_EQ(s->getMatRollHint()->getOpacity(), 255);
     for (int tap = 1; tap <= 9; ++tap) {
         SCOPED_TRACE(tap);
-        ASSERT_GT(armed(s, s->getMatRoll(), 1), 0);
+        ASSERT_GT(armed(s, s->getMatRoll(), std::nullopt, 1), 0);
         const int bursts = sounds("particle.mp3");
         tapAt({376, heights[tap - 1]});
         EXPECT_EQ(s->getSubStepCounter(), tap);
@@ -186,7 +182,7 @@ TEST_F(SushiRollTest, TheRubTakes51StepsAtMostOneEveryFifthOfASecondAndKeepsWhat
     RollingFrom* s = openAt(3);
     ASSERT_NE(s, nullptr);
     s->getRicePile()->setScale(1);  // as the three spoonfuls leave it
-    ASSERT_GT(armed(s, s->getRicePile()), 0);
+    ASSERT_GT(armed(s, s->getRicePile(), std::nullopt, 8), 0);
 
     std::vector<double> steps;
     std::vector<double> wipes;
@@ -240,14 +236,14 @@ TEST_F(SushiRollTest, TheRubTakes51StepsAtMostOneEveryFifthOfASecondAndKeepsWhat
     EXPECT_FALSE(s->isTouchOn());
     EXPECT_EQ(s->getRicePile()->getTag(), 9);
     // The flat rice: a praise at once, the burst and a second praise 0.2 s later, then phase 4.
-    ASSERT_GT(armed(s, s->getPlate(), 3), 0);
+    ASSERT_GT(armed(s, s->getPlate(), std::nullopt, 3), 0);
     EXPECT_EQ(s->getStepCounter(), 4);
 }
 
 TEST_F(SushiRollTest, StripsFillTheirSlotsOnlyInOrderAndAPlacedStripCannotBePicked) {
     RollingFrom* s = openAt(4);
     ASSERT_NE(s, nullptr);
-    ASSERT_GT(armed(s, s->getPlate()), 0);
+    ASSERT_GT(armed(s, s->getPlate(), std::nullopt, 8), 0);
     EXPECT_EQ(s->getStrip(1)->getPosition(), s->getStripHome(1));
 
     // Each home picks its own strip; one let go away from the slots goes home, back at z 5.
@@ -262,7 +258,7 @@ TEST_F(SushiRollTest, StripsFillTheirSlotsOnlyInOrderAndAPlacedStripCannotBePick
     h().stepSeconds(0.5 + kFrame);
     EXPECT_EQ(s->getStrip(2)->getPosition(), home2);
     EXPECT_EQ(s->getStrip(2)->getLocalZOrder(), 5);
-    ASSERT_GT(armed(s, s->getPlate(), 1), 0);
+    ASSERT_GT(armed(s, s->getPlate(), std::nullopt, 1), 0);
 
     // Over slot 2 first: nothing; then onto slot 1, the armed one.
     const Vec2 home1 = s->getStripHome(1);
@@ -281,7 +277,7 @@ TEST_F(SushiRollTest, StripsFillTheirSlotsOnlyInOrderAndAPlacedStripCannotBePick
     h().up(kSlots[1].x, kSlots[1].y);
 
     // The placed strip lies hidden over slot 1: a touch there picks nothing.
-    ASSERT_GT(armed(s, s->getPlate(), 3), 0);
+    ASSERT_GT(armed(s, s->getPlate(), std::nullopt, 3), 0);
     const int picks = sounds("button.mp3");
     h().down(kSlots[1].x, kSlots[1].y);
     EXPECT_EQ(s->getToolPicked(), 0);
@@ -295,7 +291,7 @@ TEST_F(SushiRollTest, StripsFillTheirSlotsOnlyInOrderAndAPlacedStripCannotBePick
     // The second strip goes to slot 2, and the fish come in for slots 3 and 4.
     placeOn(s, 2, 2);
     EXPECT_EQ(s->getPlacedCount(), 2);
-    ASSERT_GT(armed(s, s->getPlate(), 4), 0);
+    ASSERT_GT(armed(s, s->getPlate(), std::nullopt, 4), 0);
     EXPECT_EQ(s->getStepCounter(), 5);
     EXPECT_TRUE(s->getStrip(1)->isVisible());
     EXPECT_TRUE(s->getStrip(2)->isVisible());

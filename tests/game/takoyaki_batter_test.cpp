@@ -20,6 +20,9 @@ using S = Takoyaki_Level2;
 
 constexpr Vec2 kNext{700, 880};
 constexpr Vec2 kOverBowl{384, 520};
+// By step: where each tool rests once it has come in, and where the hint points.
+constexpr Vec2 kHome[8] = {{}, {382, 755}, {420, 700}, {382, 755}, {382, 745}, {382, 711}, {382, 760}, {430, 525}};
+constexpr Vec2 kHint[8] = {{}, {382, 885}, {420, 830}, {382, 885}, {382, 875}, {382, 841}, {382, 890}, {430, 685}};
 
 class TakoyakiBatterTest : public LevelTest {
 protected:
@@ -27,34 +30,6 @@ protected:
         ScreenManager::onTakoyaki_Level2();
         stepUntil([] { return runningScreen<S>() != nullptr; }, 1);
         return runningScreen<S>();
-    }
-    // Steps until the step's tool is home, armed, and touch is on; the time, or -1.
-    double armed(S* s, int step, double seconds = 12) {
-        engine::Sprite* tool = s->getTool(step);
-        return stepUntil([&] {
-            return s->getStepCounter() == step && tool->getTag() == 10 && tool->getPosition() == s->getHome(step) &&
-                   s->isTouchOn();
-        }, seconds);
-    }
-    Vec2 plateEggAt(S* s, int i) {
-        return s->getTool(S::Eggs)->convertToWorldSpace(s->getPlateEgg(i)->getPosition());
-    }
-    // Down on `from`, one move to `to`; the finger stays down until lift(). The time of the move.
-    double carry(Vec2 from, Vec2 to) {
-        h().down(from.x, from.y);
-        h().step();
-        h().move(to.x, to.y);
-        return h().time();
-    }
-    bool hintAt(S* s, int step) {
-        engine::Sprite* hint = s->getHandHint(1);
-        const Vec2 p = hint->getPosition(), want = s->getHintPoint(step);
-        return hint->isVisible() && hint->getRotation() == 210 && std::abs(p.x - want.x) < 0.5f &&
-               std::abs(p.y - want.y) <= 10.5f;  // it bobs 10 up and down
-    }
-    int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
-    bool showsPicture(engine::Sprite* s, const char* file) {
-        return s->getTexture() == h().director().getTextureCache().addImage(file);
     }
 };
 
@@ -84,9 +59,9 @@ TEST_F(TakoyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheMachine
         ASSERT_EQ(s->getStepCounter(), r.step);
         ASSERT_TRUE(s->isTouchOn());
         EXPECT_EQ(tool->getTag(), 10);
-        EXPECT_EQ(tool->getPosition(), s->getHome(r.step));
-        EXPECT_TRUE(hintAt(s, r.step));
-        const Vec2 from = r.egg ? plateEggAt(s, r.egg) : s->getHome(r.step);
+        EXPECT_EQ(tool->getPosition(), kHome[r.step]);
+        EXPECT_TRUE(hintAt(s, kHint[r.step]));
+        const Vec2 from = r.egg ? plateEggAt(s, r.egg) : kHome[r.step];
         h().down(from.x, from.y);
         stepTo(entry + r.at + 0.02);
         h().move(kOverBowl.x, kOverBowl.y);
@@ -136,8 +111,8 @@ TEST_F(TakoyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheMachine
     ASSERT_EQ(s->getStepCounter(), S::Chopsticks);
     ASSERT_TRUE(s->isTouchOn());
     EXPECT_EQ(s->getDropTarget()->getPosition(), Vec2(384, 525));
-    EXPECT_TRUE(hintAt(s, S::Chopsticks));
-    const Vec2 home = s->getHome(S::Chopsticks);
+    EXPECT_TRUE(hintAt(s, kHint[S::Chopsticks]));
+    const Vec2 home = kHome[S::Chopsticks];
     EXPECT_EQ(s->getTool(S::Chopsticks)->getPosition(), home);
     h().down(home.x, home.y);
     EXPECT_EQ(s->getToolPicked(), 1);
@@ -177,9 +152,9 @@ TEST_F(TakoyakiBatterTest, ShortestRouteSixIngredientsTheStirAndNextToTheMachine
 TEST_F(TakoyakiBatterTest, ALiftWithoutAMoveReturnsTheToolAndTouchComesBackLater) {
     S* s = open();
     ASSERT_NE(s, nullptr);
-    ASSERT_GT(armed(s, S::Flour, 8), 0);
+    ASSERT_GT(armedAtStep(s, S::Flour, kHome[S::Flour], 8), 0);
     h().stepSeconds(0.4);  // past the hand-back of the pack's arrival
-    const Vec2 home = s->getHome(S::Flour);
+    const Vec2 home = kHome[S::Flour];
     h().down(home.x, home.y);
     h().step();
     EXPECT_TRUE(showsPicture(s->getTool(S::Flour), "tem3_flour3.png"));
@@ -194,7 +169,7 @@ TEST_F(TakoyakiBatterTest, ALiftWithoutAMoveReturnsTheToolAndTouchComesBackLater
 
     carry(home, kOverBowl);
     lift(kOverBowl);
-    ASSERT_GT(armed(s, S::Eggs), 0);
+    ASSERT_GT(armedAtStep(s, S::Eggs, kHome[S::Eggs]), 0);
     const Vec2 egg = plateEggAt(s, 1);
     h().down(egg.x, egg.y);
     h().step();
@@ -219,7 +194,7 @@ TEST_F(TakoyakiBatterTest, TheFloursHintDoesNotSwitchTouchOnUnderTheExitPopup) {
     h().step();
     EXPECT_EQ(popupsOn(s), 1);
     h().stepSeconds(1.5);  // past the arrival and the hint's 0.3 s
-    EXPECT_EQ(s->getTool(S::Flour)->getPosition(), s->getHome(S::Flour));
+    EXPECT_EQ(s->getTool(S::Flour)->getPosition(), kHome[S::Flour]);
     EXPECT_FALSE(s->isTouchOn());
 }
 

@@ -40,7 +40,6 @@ protected:
         stepUntil([] { return runningScreen<S>() != nullptr; }, 1);
         return runningScreen<S>();
     }
-    int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
 
     // The tool a step is played with; the switch has no place of its own among them.
     static engine::Sprite* toolOf(S* s, int step) {

@@ -29,19 +29,6 @@ protected:
         stepUntil([] { return runningScreen<S>() != nullptr; }, 1);
         return runningScreen<S>();
     }
-    double armed(S* s, engine::Node* tool, double seconds = 14) {
-        const Vec2 rest = tool == s->getBowl() ? kBowlRest : kBottleRest;
-        return stepUntil([&] { return tool->getTag() == 10 && s->isTouchOn() && tool->getPosition() == rest; },
-                         seconds);
-    }
-    int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
-    // Finger down on the tool's rest place, one move over the balls: the time of the move.
-    double dragOver(Vec2 from) {
-        h().down(from.x, from.y);
-        h().step();
-        h().move(kOverBalls.x, kOverBalls.y);
-        return h().time();
-    }
 };
 
 TEST_F(TakoyakiToppingsTest, ShortestRouteSauceMayonnaiseParsleyNextToPlating) {
@@ -147,7 +134,7 @@ TEST_F(TakoyakiToppingsTest, EachBottleDroppedAsItArrivesKeepsTouchOffUntilTheNe
         ASSERT_GT(stepUntil([&] { return bottle->getPosition() == kBottleRest && bottle->getTag() == 10 &&
                                          s->isTouchOn(); }, 16), 0);
         const int picks = sounds("tool_pick_up.mp3");
-        dragOver(kBottleRest);
+        carry(kBottleRest, kOverBalls);
         h().up(kOverBalls.x, kOverBalls.y);
         h().step();
         EXPECT_EQ(sounds("tool_pick_up.mp3"), picks + 1);
@@ -170,11 +157,11 @@ TEST_F(TakoyakiToppingsTest, EachBottleDroppedAsItArrivesKeepsTouchOffUntilTheNe
 TEST_F(TakoyakiToppingsTest, TheSecondBottleLetGoEarlyComesBackAndPoursLater) {
     S* s = open();
     ASSERT_NE(s, nullptr);
-    ASSERT_GT(armed(s, s->getBottle(0)), 0);
-    dragOver(kBottleRest);
+    ASSERT_GT(armed(s, s->getBottle(0), kBottleRest, 14), 0);
+    carry(kBottleRest, kOverBalls);
     h().up(kOverBalls.x, kOverBalls.y);
     engine::Sprite* bottle = s->getBottle(1);
-    ASSERT_GT(armed(s, bottle), 0);
+    ASSERT_GT(armed(s, bottle, kBottleRest, 14), 0);
     h().down(kBottleRest.x, kBottleRest.y);
     h().stepSeconds(0.3);
     EXPECT_FLOAT_EQ(bottle->getRotation(), -100);
@@ -183,13 +170,13 @@ TEST_F(TakoyakiToppingsTest, TheSecondBottleLetGoEarlyComesBackAndPoursLater) {
     EXPECT_EQ(sounds("tool_back_to_place.mp3"), 1);
     EXPECT_TRUE(cutAtOnce("tool_back_to_place.mp3"));  // played before the stop of all
     EXPECT_FALSE(s->isTouchOn());
-    ASSERT_GT(armed(s, bottle, 2), 0);
+    ASSERT_GT(armed(s, bottle, kBottleRest, 2), 0);
     EXPECT_FLOAT_EQ(bottle->getRotation(), 0);
     EXPECT_EQ(s->getMark(1, 0)->getTag(), 0);
     h().stepSeconds(2);
     for (int i = 0; i < S::kBalls; ++i) EXPECT_EQ(s->getMark(1, i)->getOpacity(), 0);
 
-    dragOver(kBottleRest);
+    carry(kBottleRest, kOverBalls);
     EXPECT_EQ(s->getMark(1, 0)->getTag(), 1);
     h().up(kOverBalls.x, kOverBalls.y);
     ASSERT_GT(stepUntil([&] { return s->getStepCounter() == 3; }, 13), 0);

@@ -25,10 +25,9 @@ using S = Tempura_Level4;
 
 constexpr Vec2 kNext{700, 880};
 constexpr Vec2 kBowl{384, 525};  // the drop target's place
-
-bool showsPicture(const Sprite* s, const char* name) {
-    return s->getTexture() == engine::Director::getInstance()->getTextureCache().addImage(name);
-}
+// By step: where each tool rests once it has come in, and where the hint points.
+constexpr Vec2 kHome[8] = {{}, {382, 755}, {420, 700}, {420, 725}, {382, 745}, {382, 745}, {382, 711}, {430, 525}};
+constexpr Vec2 kHint[8] = {{}, {382, 885}, {420, 830}, {382, 885}, {382, 875}, {382, 875}, {382, 890}, {430, 685}};
 
 // The first effect `file` played at or after t (its time), or -1.
 double effectAfter(const char* file, double t) {
@@ -48,21 +47,6 @@ protected:
         ScreenManager::onTempura_Level4();
         entered = h().time();
         return runningScreen<S>();
-    }
-    // Steps until the step's tool is home, armed, and touch is on; the time, or -1.
-    double armed(S* s, int step, double seconds = 12) {
-        Sprite* tool = s->getTool(step);
-        return stepUntil([&] {
-            return s->getStepCounter() == step && tool->getTag() == 10 && tool->getPosition() == s->getHome(step) &&
-                   s->isTouchOn();
-        }, seconds);
-    }
-    Vec2 plateEggAt(S* s, int i) { return s->getTool(S::Eggs)->convertToWorldSpace(s->getPlateEgg(i)->getPosition()); }
-    bool hintAt(S* s, Vec2 want) {
-        Sprite* hint = s->getHandHint(1);
-        const Vec2 p = hint->getPosition();
-        return hint->isVisible() && hint->getRotation() == 210 && std::abs(p.x - want.x) < 0.5f &&
-               std::abs(p.y - want.y) <= 10.5f;  // it bobs 10 up and down
     }
     // As a script's drag: down at `from`, one move a frame along the line for `seconds`, up at
     // `to` one frame after the last move; afterDown runs after the touch began, afterMove after
@@ -150,8 +134,8 @@ TEST_F(TempuraBatterTest, ShortestRouteWithEveryPourTimelineAndNextToTheCoating)
         ASSERT_EQ(s->getStepCounter(), line.step);
         ASSERT_TRUE(s->isTouchOn());
         ASSERT_EQ(tool->getTag(), 10);
-        EXPECT_EQ(tool->getPosition(), s->getHome(line.step));
-        EXPECT_TRUE(hintAt(s, s->getHintPoint(line.step)));
+        EXPECT_EQ(tool->getPosition(), kHome[line.step]);
+        EXPECT_TRUE(hintAt(s, kHint[line.step]));
         auto picked = [&] {
             EXPECT_EQ(s->getToolPicked(), 1);
             EXPECT_TRUE(hintAt(s, {384, 625}));  // 100 above the drop target, before the stir moves it
@@ -254,7 +238,7 @@ TEST_F(TempuraBatterTest, FlourDroppedAsItArrivesKeepsTouchOffUntilTheEggPlateIs
     // Touch is on from the story board's close while the flour comes in; it is dropped the frame
     // it rests, before its hint's hand-back.
     Sprite* flour = s->getTool(S::Flour);
-    const Vec2 home = s->getHome(S::Flour);
+    const Vec2 home = kHome[S::Flour];
     ASSERT_GT(stepUntil([&] { return flour->getPosition() == home && flour->getTag() == 10; }, 8), 0);
     ASSERT_TRUE(s->isTouchOn());
     h().down(home.x, home.y);
@@ -266,17 +250,17 @@ TEST_F(TempuraBatterTest, FlourDroppedAsItArrivesKeepsTouchOffUntilTheEggPlateIs
     Sprite* plate = s->getTool(S::Eggs);
     ASSERT_GT(stepUntil([&] { return s->isTouchOn(); }, 12), 0);
     EXPECT_EQ(s->getStepCounter(), S::Eggs);
-    EXPECT_EQ(plate->getPosition(), s->getHome(S::Eggs));
+    EXPECT_EQ(plate->getPosition(), kHome[S::Eggs]);
     EXPECT_EQ(plate->getNumberOfRunningActions(), 0u);
 }
 
 TEST_F(TempuraBatterTest, TheProbeNotTheToolDecidesTheDropAndEarlyReleasesPutThingsBack) {
     S* s = open();
     ASSERT_NE(s, nullptr);
-    ASSERT_GT(armed(s, S::Flour, 8), 0);
+    ASSERT_GT(armedAtStep(s, S::Flour, kHome[S::Flour], 8), 0);
     h().step(20);  // HandIndication's touch-on has come
     Sprite* flour = s->getTool(S::Flour);
-    const Vec2 home = s->getHome(S::Flour);
+    const Vec2 home = kHome[S::Flour];
     h().down(home.x, home.y);
     h().step();
     h().move(384, 680);
@@ -304,7 +288,7 @@ TEST_F(TempuraBatterTest, TheProbeNotTheToolDecidesTheDropAndEarlyReleasesPutThi
     h().move(384, 590);  // the probe reaches the target
     EXPECT_EQ(flour->getTag(), 9);
     h().up(384, 590);
-    ASSERT_GT(armed(s, S::Eggs, 10), 0);
+    ASSERT_GT(armedAtStep(s, S::Eggs, kHome[S::Eggs], 10), 0);
     h().step(20);
 
     const Vec2 egg = plateEggAt(s, 1);

@@ -126,7 +126,6 @@ protected:
     bool shows(engine::Sprite* s, const std::string& file) {
         return s->getTexture() == h().director().getTextureCache().addImage(file);
     }
-    int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
 
     double entry = 0;
     size_t next = 0;

@@ -92,7 +92,6 @@ protected:
         moveTo(kPlate);
         lift(kPlate);
     }
-    int sounds(const std::string& file) { return countOf(h().soundFiles(), file); }
 
     double entered = 0;
 };

@@ -1,5 +1,7 @@
 #include "support/harness.h"
 
+#include <engine/sprite.h>
+#include <engine/texture.h>
 #include <engine/files.h>
 #include <engine/jni.h>
 #include <engine/random.h>
@@ -52,6 +54,10 @@ FileSizeLimit::~FileSizeLimit() {
     rlimit old{soft_, hard_};
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, signal_);
+}
+
+bool showsPicture(const engine::Sprite* sprite, const char* file) {
+    return sprite && sprite->getTexture() == engine::Director::getInstance()->getTextureCache().addImage(file);
 }
 
 std::string makeTempDir(const char* prefix) {

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Sprite;
+}
+
 namespace testing_support {
 
 class Harness {
@@ -93,6 +97,9 @@ private:
     uint64_t hard_ = 0;
     void (*signal_)(int) = nullptr;
 };
+
+// Whether the sprite shows the picture `file` (the texture cache's copy of it).
+bool showsPicture(const engine::Sprite* sprite, const char* file);
 
 // Makes an empty temporary folder; returns its path ending in '/'.
 std::string makeTempDir(const char* prefix = "tamberlux-test");

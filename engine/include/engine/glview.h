@@ -23,11 +23,14 @@
 
 namespace engine {
 
+// The keys a host tells apart; every other key is Other.
+enum class PlatformKey { Other, Escape, Backspace };
+
 struct PlatformEvent {
     enum class Type { MouseDown, MouseMove, MouseUp, KeyUp, KeyDown, Quit, Minimized, Restored };
     Type type;
-    Vec2 view;         // mouse position in view coordinates (origin upper left, y down)
-    int key = 0;       // SDL keycode for key events
+    Vec2 view;                             // mouse position in view coordinates (origin upper left, y down)
+    PlatformKey key = PlatformKey::Other;  // for key events
 };
 
 class GLView {
@@ -41,6 +44,11 @@ public:
 
     Size getFrameSize() const { return size_; }
     bool isHeadless() const { return headless_; }
+    // Whether a window asked for is on a display: false headless, and false when SDL fell back to
+    // its offscreen or dummy driver because no display could be reached.
+    bool isOnDisplay() const;
+    // The largest viewport this GL can draw (GL_MAX_VIEWPORT_DIMS); zero where the GL does not say.
+    Size getMaxViewportSize() const;
     void makeCurrent();
     // Shows the frame and ends it (endFrame).
     void swapBuffers();

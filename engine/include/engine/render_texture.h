@@ -6,10 +6,14 @@
 // Drawing: begin() (or beginWithClear) switches the renderer to the texture; every node visited
 // until end() is drawn into it, at its world placement (visitNode(n) visits n in its parent's
 // node-to-world transform; hidden nodes are skipped). The renderer flushes at the end of each
-// top-level visit, so a sprite's blend function, and a plain GL state change such as
-// glColorMask made between two visits, apply in the order they were given. end() draws what is
-// still queued and restores the previous target (framebuffer, viewport, projection). Passes
-// nest, and begin() may be called in the middle of drawing a frame.
+// top-level visit, so each visit's blend functions apply in the order the visits were made.
+// end() draws what is still queued and restores the previous target (framebuffer, viewport,
+// projection). Passes nest, and begin() may be called in the middle of drawing a frame.
+//
+// Alpha stamp: stampAlpha(stamp) is a pass of its own that draws stamp with only the alpha
+// channel open for writing. With BlendFunc::erase() on the stamp's sprites it cuts the
+// texture's alpha by the stamp's coverage (alpha x (1 - stamp alpha)) and keeps its colours: an
+// eraser rubbing a layer away, a bite taken out of a dish. Later passes write all four channels.
 //
 // Node: a RenderTexture shows its texture upright, as a sprite of its size (anchor at its
 // centre, so at the centre of the visible size it covers the screen exactly). It draws with
@@ -59,6 +63,8 @@ public:
     void clear(float r, float g, float b, float a);
     // Visits node (and its subtree) at its world placement: in its parent's node-to-world transform.
     void visitNode(Node* node);
+    // One pass (begin, visit, end) that writes the alpha channel only: see the alpha stamp above.
+    void stampAlpha(Node* stamp);
 
     // name is a file name inside the writable folder. Returns false when the save cannot even be
     // queued (an empty name, no GL texture); the callback then hears false at the next frame.

@@ -53,6 +53,11 @@ struct BlendFunc {
     uint32_t dst = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
     // The default, with the separate alpha factors described above.
     static constexpr BlendFunc normal() { return {}; }
+    // Replaces what lies under it (GL_ONE, GL_ZERO).
+    static constexpr BlendFunc replace() { return {0x0001, 0x0000}; }
+    // Keeps what lies under it, scaled by one minus the source's alpha (GL_ZERO,
+    // GL_ONE_MINUS_SRC_ALPHA): where the source is opaque it clears; RenderTexture::stampAlpha.
+    static constexpr BlendFunc erase() { return {0x0000, 0x0303}; }
     constexpr bool operator==(const BlendFunc&) const = default;
 };
 

@@ -58,6 +58,14 @@ struct FenceSync {
     }
 };
 
+PlatformKey platformKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE: return PlatformKey::Escape;
+    case SDLK_BACKSPACE: return PlatformKey::Backspace;
+    default: return PlatformKey::Other;
+    }
+}
+
 }  // namespace
 
 struct GLView::Impl {
@@ -161,6 +169,19 @@ std::unique_ptr<GLView> GLView::create(const std::string& title, int width, int 
 
 GLView::~GLView() = default;
 
+bool GLView::isOnDisplay() const {
+    if (headless_) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
+}
+
+Size GLView::getMaxViewportSize() const {
+    GLint most[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+    if (most[0] <= 0 || most[1] <= 0) return {};
+    return {float(most[0]), float(most[1])};
+}
+
 void GLView::makeCurrent() { SDL_GL_MakeCurrent(impl_->window, impl_->context); }
 
 void GLView::swapBuffers() {
@@ -187,10 +208,10 @@ std::vector<PlatformEvent> GLView::pollEvents() {
             out.push_back({PlatformEvent::Type::MouseMove, {float(e.motion.x), float(e.motion.y)}});
             break;
         case SDL_KEYDOWN:
-            if (!e.key.repeat) out.push_back({PlatformEvent::Type::KeyDown, {}, int(e.key.keysym.sym)});
+            if (!e.key.repeat) out.push_back({PlatformEvent::Type::KeyDown, {}, platformKey(e.key.keysym.sym)});
             break;
         case SDL_KEYUP:
-            out.push_back({PlatformEvent::Type::KeyUp, {}, int(e.key.keysym.sym)});
+            out.push_back({PlatformEvent::Type::KeyUp, {}, platformKey(e.key.keysym.sym)});
             break;
         case SDL_QUIT:
             out.push_back({PlatformEvent::Type::Quit, {}});

@@ -33,6 +33,31 @@ Vec2 BatterScreen::getHintPoint(int step) const {
     return at(p.hintX, p.hintY);
 }
 
+bool BatterScreen::addBowl(const char* back, const char* front, Vec2 at, std::initializer_list<BowlLayer> layers,
+                           const char* batterPicture, Vec2 batterAt) {
+    bowlBack = addGameSprite(back, at.x, at.y, 1);
+    bowlFront = addGameSprite(front, at.x, at.y, 5);
+    if (!bowlBack || !bowlFront) return false;
+    for (const BowlLayer& l : layers) {
+        Sprite* s = addChildSprite(l.picture, bowlBack, l.centred ? centreOf(bowlBack) : l.at);
+        *l.into = s;
+        if (!s) continue;
+        if (l.start == BowlLayer::Hidden) {
+            s->setVisible(false);
+            continue;
+        }
+        if (l.start != BowlLayer::Clear) s->setAnchorPoint({0.5f, 0});
+        if (l.start == BowlLayer::ClearLow) s->setScale(1, 0.4f);
+        if (l.start == BowlLayer::Flat) s->setScale(1, 0);
+        else s->setOpacity(0);
+    }
+    batterGrid = NodeGrid::create();
+    bowlBack->addChild(batterGrid);
+    batter = addChildSprite(batterPicture, batterGrid, batterAt);
+    if (batter) batter->setOpacity(0);
+    return true;
+}
+
 Sprite* BatterScreen::addTool(int step, const char* file, int z) {
     const StepPlace& p = (*places_)[size_t(step)];
     return addGameSprite(file, p.startX, p.startY, z);
@@ -128,6 +153,26 @@ void BatterScreen::startMixWithSteps(const mechanics::PourStirTable& table,
     };
 }
 
+void BatterScreen::ToolEntry() {
+    if (entries_.sound) DelaySound(entries_.sound);
+    ++stepCounter;
+    subStepCounter = 0;
+    Sprite* tool = getTool(stepCounter);
+    if (!tool) return;
+    const Vec2 home = getHome(stepCounter);
+    switch (stepCounter) {
+        case Water:
+            eggPlate->runAction(MoveTo::create(0.7f, at(entries_.plateAway.x, entries_.plateAway.y)));
+            enterTool(tool, home, 0.7f, true, DelayTime::create(0.7f));
+            break;
+        case Chopsticks:
+            if (const auto& t = entries_.chopsticksTarget) dropTarget->setPosition(at(t->x, t->y));
+            enterTool(tool, home, 0.7f, true, Sequence::create(DelayTime::create(0.5f), MoveTo::create(0.7f, at(430, 625))));
+            break;
+        default: enterTool(tool, home, 0.7f, true); break;
+    }
+}
+
 void BatterScreen::HandIndication() {
     LevelScreen::HandIndication();
     if (stepCounter == Eggs) subStepCounter = getEggsCracked();
@@ -154,25 +199,6 @@ void BatterScreen::touchEnded() {
 }
 
 // --- the probe variant --------------------------------------------------------------------------
-
-void ProbeBatterScreen::ToolEntry() {
-    DelaySound(5);
-    ++stepCounter;
-    subStepCounter = 0;
-    Sprite* tool = getTool(stepCounter);
-    if (!tool) return;
-    const Vec2 home = getHome(stepCounter);
-    switch (stepCounter) {
-        case Water:
-            eggPlate->runAction(MoveTo::create(0.7f, at(1138, 700)));
-            enterTool(tool, home, 0.7f, true, DelayTime::create(0.7f));
-            break;
-        case Chopsticks:
-            enterTool(tool, home, 0.7f, true, Sequence::create(DelayTime::create(0.5f), MoveTo::create(0.7f, at(430, 625))));
-            break;
-        default: enterTool(tool, home, 0.7f, true); break;
-    }
-}
 
 std::optional<Vec2> ProbeBatterScreen::dropHintPoint() const {
     return dropTarget->getPosition() + Vec2(0, 100 * designScaleMin);

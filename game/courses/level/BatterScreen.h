@@ -8,14 +8,16 @@
 // waits, where it rests once it has slid in, where HandIndication points); the mechanic itself.
 //
 // A batter screen, derived from it:
-//   - gives its row name and its places table to the constructor;
-//   - makes its sprites in addSprites, in drawing order (addTool() for a tool at its waiting
-//     place, addStream() for a pour's particle stream; the water jug, the baking powder, the box
-//     of step 5 and the salt shaker, alike on every batter screen, with their own helpers), then
+//   - gives its row name, its places table and its Entries to the constructor;
+//   - makes its sprites in addSprites, in drawing order (addBowl() for the bowl and its layers
+//     from the screen's rows, addTool() for a tool at its waiting place, addStream() for a pour's
+//     particle stream; the water jug, the baking powder, the box of step 5 and the salt shaker,
+//     alike on every batter screen, with their own helpers), then
 //     ends addSprites with startMix(table, step 5's nodes) (startMixWithSteps where steps 4 to 6
 //     are tools of its own); every other node comes from the members here. A missing sprite
 //     leaves the mechanic unmade and creation fails;
-//   - brings each step in with its own ToolEntry (enterTool to getHome(step));
+//   - gives how its steps come in (Entries: the entry sound, the egg plate's way out, the drop
+//     target at the stir); ToolEntry brings each in with enterTool to getHome(step);
 //   - calls BatterScreen's touch handlers from its own after its bookkeeping (touch points, log).
 // HandIndication points hand hint 1 at the step's place; a tool picked while it slides in stays
 // where the finger took it. Engine thread only.
@@ -27,6 +29,7 @@
 #include <engine/grid.h>
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 
 class BatterScreen : public LevelScreen {
@@ -58,15 +61,47 @@ public:
         float hintX = 0, hintY = 0;    // HandIndication's hint
     };
     using StepPlaces = std::array<StepPlace, 8>;  // by step; [0] unused
+    // How ToolEntry brings the steps in: the DelaySound code played as each step comes (0: none),
+    // where the egg plate leaves to as the water jug comes in 0.7 s later, and where the drop
+    // target moves as the chopsticks come in via (430, 625) (none: it stays).
+    struct Entries {
+        int sound = 0;
+        engine::Vec2 plateAway{};
+        std::optional<engine::Vec2> chopsticksTarget{};
+    };
 
 protected:
-    BatterScreen(const char* rowName, const StepPlaces& places) : LevelScreen(rowName), places_(&places) {}
+    BatterScreen(const char* rowName, const StepPlaces& places, const Entries& entries)
+        : LevelScreen(rowName), places_(&places), entries_(entries) {}
 
+    // The next step's tool slides in to getHome(step) in 0.7 s (the Entries above).
+    void ToolEntry() override;
     void HandIndication() override;
     void touchBegan() override;
     void touchMoved() override;
     void touchEnded() override;
 
+    // One layer of the bowl, a child of its back: where it lies (in the back's units, or at the
+    // back's centre) and how it starts.
+    struct BowlLayer {
+        enum Start {
+            Clear,       // opacity 0
+            Hidden,      // not visible
+            ClearLow,    // opacity 0, anchored at its bottom edge at 0.4 of its height (it rises)
+            ClearRising, // opacity 0, anchored at its bottom edge
+            Flat,        // full opacity, anchored at its bottom edge at no height (it grows upwards)
+        };
+        engine::RefPtr<engine::Sprite>* into = nullptr;
+        const char* picture = nullptr;
+        engine::Vec2 at{};
+        Start start = Clear;
+        bool centred = false;
+    };
+    // The bowl's back (z 1) and front (z 5) at the design point `at`, the layers on the back in
+    // the order given (drawing order), then the batter (clear) in its wave grid. False when the
+    // back or the front cannot be made; a missing layer leaves its member null.
+    bool addBowl(const char* back, const char* front, engine::Vec2 at, std::initializer_list<BowlLayer> layers,
+                 const char* batterPicture, engine::Vec2 batterAt);
     // The step's tool at its waiting place, scale M, added at z; null if it cannot be made.
     engine::Sprite* addTool(int step, const char* file, int z);
     // A pour's particle stream: a hidden child of the tool at `at` (the tool's units), rotated.
@@ -112,21 +147,21 @@ protected:
 
 private:
     const StepPlaces* places_ = nullptr;
+    Entries entries_{};
     mechanics::PourStirNodes nodes_{};
 };
 
 // The batter screens whose drops a hidden drag probe under the finger decides (tempura,
 // takoyaki): each step's entry plays "whoo_came.mp3" (DelaySound 5), the egg plate leaves to
-// (1138, 700) as the water jug comes in 0.7 s later, the chopsticks come via (430, 625);
-// ToolTapCommon points 100 x M above the drop target where it stands; DelaySound 1 to 3 are the
+// (1138, 700) as the water jug comes in; ToolTapCommon points 100 x M above the drop target where it stands; DelaySound 1 to 3 are the
 // pouring, powder and stirring sounds; the touch is kept in the egg plate's space
 // (touchLocationInNode) and moves and ends log it in the bowl's. A derived screen makes its
 // sprites (with dragProbe) and starts the mix in addSprites.
 class ProbeBatterScreen : public BatterScreen {
 protected:
-    ProbeBatterScreen(const char* rowName, const StepPlaces& places) : BatterScreen(rowName, places) {}
+    ProbeBatterScreen(const char* rowName, const StepPlaces& places)
+        : BatterScreen(rowName, places, {.sound = 5, .plateAway = {1138, 700}}) {}
 
-    void ToolEntry() override;
     void DelaySound(int code) override;
     void touchBegan() override;
     void touchMoved() override;

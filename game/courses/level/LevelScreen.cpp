@@ -539,6 +539,12 @@ bool LevelScreen::pickUp(Node* tool, int armedTag, const Node* armedBy) {
     return true;
 }
 
+void LevelScreen::holdTool(Node* tool) {
+    if (tool) tool->stopActionByTag(kEntryMoveTag);
+    playEffect(row_->pickSound);
+    toolPicked = 1;
+}
+
 bool LevelScreen::meets(const Node* tool, const Node* target, int tag) {
     return tool && target && tool->getTag() == tag && tool->getBoundingBox().intersectsRect(target->getBoundingBox());
 }

@@ -51,12 +51,14 @@
 //    without stopping, so the second is held); follow(tool) and meets(tool, target) in touchMoved;
 //    takeHit(tool) on a hit (tag 9, hint hidden, toolPicked 0, touch off); sendHome(tool, home)
 //    in touchEnded (0.5 s back, HandIndication; only while a tool is held), or letGo() alone
-//    for what goes back without a move. makeDropTarget()
-//    makes the never-seen "web_close.png" target at z -10. nodeTimerExpired(node, t) is the
-//    throttle of a node that carries no other action.
-//  - Knife: derive from KnifeScreen (KnifeScreen.h) instead; its table holds the nine screens.
-//  - Ingredients (a dish's first step): derive from IngredientsScreen (IngredientsScreen.h) and
-//    give it the dish's table of ingredients.
+//    for what goes back without a move. A tool whose screen (or mechanic) points the hint itself
+//    is taken with holdTool(tool) after the screen's own test. makeDropTarget() makes the
+//    never-seen "web_close.png" target at z -10. nodeTimerExpired(node, t) is the throttle of a
+//    node that carries no other action.
+//  - Shared screens, beside this one in courses/level/: derive from KnifeScreen (KnifeScreen.h;
+//    its table holds the nine screens), SliceScreen, HalvesScreen, BatterScreen or
+//    ToppingsScreen instead, and IngredientsScreen (a dish's first step) with the dish's table
+//    of ingredients.
 //  - Hints: ArrowMove(sprite, point, rotation, type), HandIndication(), ToolTapCommon() (the
 //    drop hint point comes from dropHintPoint()); handHints[1] is the hint the base and most
 //    screens move (ToolTapCommon, takeHit and letGo hide it); the takoyaki machine also points
@@ -242,6 +244,10 @@ protected:
     // Touch began: the tool's box contains touchLocation and armedBy's tag (the tool's own when
     // null) is armedTag → stops the tool's entry move, ToolTapCommon(); true.
     bool pickUp(engine::Node* tool, int armedTag = kArmed, const engine::Node* armedBy = nullptr);
+    // The pick of a tool whose screen points the hint itself (the oil scratch's, a tilt's, its
+    // own) after its own test (touchesArmed, or a rule of its own): stops the tool's entry move,
+    // plays the row's pick sound, toolPicked 1; the hint is left as it is.
+    void holdTool(engine::Node* tool);
     // pickUp's test alone, for what a touch uses where it lies (a tap, a rub): the node's box
     // contains touchLocation and armedBy's tag (the node's own when null) is armedTag.
     bool touchesArmed(const engine::Node* node, int armedTag = kArmed, const engine::Node* armedBy = nullptr) const;

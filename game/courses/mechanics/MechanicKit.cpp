@@ -3,6 +3,9 @@
 #include <engine/animation.h>
 #include <engine/audio.h>
 #include <engine/particles.h>
+#include <engine/random.h>
+
+#include <cstdio>
 
 namespace mechanics {
 
@@ -54,6 +57,16 @@ engine::Node* fallingPieces(engine::Node* bowl, engine::Vec2 at, const char* tex
     bowl->addChild(pieces);
     if (lasts > 0) pieces->runAction(Sequence::create(DelayTime::create(lasts), RemoveSelf::create()));
     return pieces;
+}
+
+engine::Node* randomFirework(engine::Node* parent, engine::Vec2 at) {
+    char file[16];
+    std::snprintf(file, sizeof file, "fW_%u.plist", unsigned(engine::random::next() % 5));
+    engine::ParticleSystem* firework = parent ? engine::ParticleSystem::create(file) : nullptr;
+    if (!firework) return nullptr;
+    firework->setPosition(at);
+    parent->addChild(firework);
+    return firework;
 }
 
 unsigned playSound(const char* file, bool loop) {

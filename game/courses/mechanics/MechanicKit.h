@@ -96,6 +96,10 @@ engine::Sprite* bottleStream(engine::Sprite* bottle, const std::array<const char
 // `lasts` seconds (0: it stays). Null when it cannot be made.
 engine::Node* fallingPieces(engine::Node* bowl, engine::Vec2 at, const char* texture, float lasts);
 
+// One of the five fireworks, "fW_0.plist" to "fW_4.plist", picked by the game's random generator
+// (one draw, made whether or not there is a parent), at `at` on parent. Null without a parent.
+engine::Node* randomFirework(engine::Node* parent, engine::Vec2 at);
+
 // Effects with pitch 1, pan 0, gain 1; an empty name plays nothing and returns 0.
 unsigned playSound(const char* file, bool loop = false);
 // DelaySound code 99.

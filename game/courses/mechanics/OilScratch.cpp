@@ -2,8 +2,6 @@
 
 #include <engine/audio.h>
 
-#include <GLES2/gl2.h>
-
 using namespace engine;
 
 namespace mechanics {
@@ -35,7 +33,7 @@ const OilScratchRow& machineOilScratch() {
 
 OilScratch::OilScratch(const OilScratchRow& row, const OilScratchNodes& nodes, ScreenHooks hooks, DesignScales scales)
     : row_(row), n_(nodes), hooks_(std::move(hooks)), scales_(scales) {
-    if (n_.eraser) n_.eraser->setBlendFunc({GL_ZERO, GL_ONE_MINUS_SRC_ALPHA});
+    if (n_.eraser) n_.eraser->setBlendFunc(BlendFunc::erase());
 }
 
 void OilScratch::snapshot() {
@@ -52,11 +50,7 @@ void OilScratch::snapshot() {
 void OilScratch::stamp() {
     RenderTexture* layer = n_.layer;
     if (!layer || !n_.eraser) return;
-    layer->begin();
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    layer->visitNode(n_.eraser);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    layer->end();
+    layer->stampAlpha(n_.eraser);
 }
 
 void OilScratch::pick() {

@@ -1,18 +1,18 @@
 // OilScratch.h: brushing oil over a pan or a plate, shared by the okonomiyaki stove and the
 // takoyaki machine.
 //
-// The scratch layer is a render texture of the visible size, centred, over the dry surface. At
-// the first pick of the brush it takes one snapshot of the surface as it looks then (the
-// snapshot nodes, cleared to opaque black first), and the screen's oiled picture is shown under
-// it. Every move of the held brush stamps the eraser into the layer where the previous move left
-// it: drawn with blend (GL_ZERO, GL_ONE_MINUS_SRC_ALPHA) under an alpha-only colour mask, each
-// stamp multiplies the layer's alpha by one minus the eraser's and keeps its colour, so the oiled
-// picture shows through the brush's path. The probe follows the finger at an offset; while it is
-// over the surface the rubbing sound plays, started again at most every 2.06 s (a timer node),
-// and each of the sixteen oil points it meets counts once (tag 10). At the sixteenth the layer
-// is hidden for good and the brush is put aside; a success burst and the next step follow.
+// The scratch layer is a render texture of the visible size, centred, over the dry surface. At the
+// first pick of the brush it takes one snapshot of the surface as it looks then (the snapshot
+// nodes, cleared to opaque black first), and the screen's oiled picture is shown under it. Every
+// move of the held brush stamps the eraser into the layer where the previous move left it: an alpha
+// stamp with the erase blend (render_texture.h), each stamp multiplies the layer's alpha by one
+// minus the eraser's and keeps its colour, so the oiled picture shows through the brush's path. The
+// probe follows the finger at an offset; while it is over the surface the rubbing sound plays,
+// started again at most every 2.06 s (a timer node), and each of the sixteen oil points it meets
+// counts once (tag 10). At the sixteenth the layer is hidden for good and the brush is put aside; a
+// success burst and the next step follow.
 //
-// The screen does its own pick test, pick sound and toolPicked; then:
+// The screen does its own pick test and takes the brush (LevelScreen::holdTool); then:
 //   pick()        the brush is taken (snapshot at the first one; the hint to the first oil
 //                 point not yet counted)
 //   move(point)   a move of the held brush; true when it counted the sixteenth point (the brush

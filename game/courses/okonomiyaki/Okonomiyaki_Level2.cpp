@@ -20,28 +20,22 @@ constexpr Vec2 kBowlHint{381, 491};
 
 }  // namespace
 
-Okonomiyaki_Level2::Okonomiyaki_Level2() : BatterScreen("Okonomiyaki_Level2", kSteps) {}
+Okonomiyaki_Level2::Okonomiyaki_Level2()
+    : BatterScreen("Okonomiyaki_Level2", kSteps, {.plateAway = {1147, 674}, .chopsticksTarget = Vec2(376, 363)}) {}
 
 void Okonomiyaki_Level2::addSprites() {
     // The bowl and what the steps put into it.
-    bowlBack = addGameSprite("oko2_bowl2.png", 386, 350, 1);
-    bowlFront = addGameSprite("oko2_bowl1.png", 386, 350, 5);
-    if (!bowlBack || !bowlFront) return;
-    bowlFlour = addChildSprite("oko_bowl_flour.png", bowlBack, centreOf(bowlBack));
-    for (auto& egg : bowlEggs) {
-        egg = addChildSprite("screen1_egg_plate.png", bowlBack, {173, 375});
-        if (egg) egg->setVisible(false);
-    }
-    bowlWater = addChildSprite("tem3_bowl_water.png", bowlBack, {196, 200});
-    bowlBakingPowder = addChildSprite("tem3_bowl_baking_powder.png", bowlBack, {135, 207});
-    bowlScraps = addChildSprite("oko_bowl_scrape.png", bowlBack, {250, 207});
-    bowlSalt = addChildSprite("tem3_bowl_salt.png", bowlBack, {230, 140});
-    if (bowlSalt) bowlSalt->setAnchorPoint({0.5f, 0});
-    batterGrid = NodeGrid::create();
-    bowlBack->addChild(batterGrid);
-    batter = addChildSprite("oko_bowl_ani1.png", batterGrid, {203, 198});
-    for (Sprite* layer : {bowlFlour, bowlWater, bowlBakingPowder, bowlScraps, bowlSalt, batter})
-        if (layer) layer->setOpacity(0);
+    using L = BowlLayer;
+    if (!addBowl("oko2_bowl2.png", "oko2_bowl1.png", {386, 350},
+                 {{&bowlFlour, "oko_bowl_flour.png", {}, L::Clear, true},
+                  {&bowlEggs[0], "screen1_egg_plate.png", {173, 375}, L::Hidden},
+                  {&bowlEggs[1], "screen1_egg_plate.png", {173, 375}, L::Hidden},
+                  {&bowlWater, "tem3_bowl_water.png", {196, 200}},
+                  {&bowlBakingPowder, "tem3_bowl_baking_powder.png", {135, 207}},
+                  {&bowlScraps, "oko_bowl_scrape.png", {250, 207}},
+                  {&bowlSalt, "tem3_bowl_salt.png", {230, 140}, L::ClearRising}},
+                 "oko_bowl_ani1.png", {203, 198}))
+        return;
 
     // The tools, each beyond the right edge until its step.
     flourPack = addTool(Flour, "tem3_flour1.png", 7);
@@ -69,25 +63,6 @@ void Okonomiyaki_Level2::addSprites() {
     dropTarget = makeDropTarget(385, 416);
 
     startMix(mechanics::okonomiyakiBatterTable(), {tempuraScraps, streams[Scraps], bowlScraps, scrapsInside});
-}
-
-void Okonomiyaki_Level2::ToolEntry() {
-    ++stepCounter;
-    subStepCounter = 0;
-    Sprite* tool = getTool(stepCounter);
-    if (!tool) return;
-    const Vec2 home = getHome(stepCounter);
-    switch (stepCounter) {
-        case Water:
-            eggPlate->runAction(MoveTo::create(0.7f, at(1147, 674)));
-            enterTool(tool, home, 0.7f, true, DelayTime::create(0.7f));
-            break;
-        case Chopsticks:
-            dropTarget->setPosition(at(376, 363));
-            enterTool(tool, home, 0.7f, true, Sequence::create(DelayTime::create(0.5f), MoveTo::create(0.7f, at(430, 625))));
-            break;
-        default: enterTool(tool, home, 0.7f, true); break;
-    }
 }
 
 std::optional<Vec2> Okonomiyaki_Level2::dropHintPoint() const { return at(kBowlHint.x, kBowlHint.y); }

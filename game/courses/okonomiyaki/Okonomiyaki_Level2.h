@@ -4,8 +4,8 @@
 // onto the bowl and emptied into it; then the chopsticks stir the batter through its four stages,
 // the chopsticks leave, ribbons fall and Next is shown. Next leads to the stove.
 // The pours, the egg cracks and the stir are the shared batter mechanic (BatterScreen,
-// PourAndStir) on its okonomiyaki table; this screen builds the bowl and the tools, brings each
-// step in and points the hint. Engine thread only.
+// PourAndStir) on its okonomiyaki table; this screen builds the bowl and the tools and gives the
+// steps' places, their entries and the hint. Engine thread only.
 #pragma once
 
 #include "courses/level/BatterScreen.h"
@@ -21,7 +21,6 @@ public:
 
 protected:
     void addSprites() override;
-    void ToolEntry() override;
     void DelaySound(int code) override;
     void touchBegan() override;
     void touchMoved() override;

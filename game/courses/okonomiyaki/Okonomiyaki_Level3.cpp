@@ -370,40 +370,36 @@ void Okonomiyaki_Level3::DelaySound(int code) {
 }
 
 void Okonomiyaki_Level3::DelayParticle(int kind, Node* node, Vec2 point) {
-    std::string file;
+    Node* made = nullptr;
     switch (kind) {
-        case 1: file = "success.plist"; break;
-        case 2: {
-            char name[32];
-            std::snprintf(name, sizeof name, "fW_%u.plist", random::next() % 5);
-            file = name;
+        case 1:
+            playEffect("particle.mp3");
+            // An unreadable file gives the engine's small default burst; the chain goes on either way.
+            if (node) {
+                ParticleSystem* burst = ParticleSystem::create("success.plist");
+                burst->setPosition(point);
+                node->addChild(burst);
+                made = burst;
+            }
+            break;
+        case 2:
+            playEffect("particle.mp3");
+            made = mechanics::randomFirework(node, point);
+            break;
+        case 5: {
+            const char* pieces = stepCounter == Cabbage      ? "oko_bowl_cabbage1.png"
+                                 : stepCounter == GreenOnion ? "oko_veg1.png"
+                                 : stepCounter == RedGinger  ? "oko_bowl_red1.png"
+                                                             : nullptr;
+            made = mechanics::fallingPieces(node, point, pieces, 0);
             break;
         }
-        case 5: file = "vanillaParticle.plist"; break;
         default: return;
     }
-    if (kind != 5) playEffect("particle.mp3");
-    if (!node) return;
-    // An unreadable file gives the engine's small default burst; the chain goes on either way.
-    ParticleSystem* particles = ParticleSystem::create(file);
-    particles->setPosition(point);
-    particles->setGlobalZOrder(1);
-    if (kind == 5) {
-        particles->setScale(0.4f);
-        particles->setRotation(45);
-        if (stepCounter == Cabbage) particles->setTextureFile("oko_bowl_cabbage1.png");
-        else if (stepCounter == GreenOnion) particles->setTextureFile("oko_veg1.png");
-        else if (stepCounter == RedGinger) particles->setTextureFile("oko_bowl_red1.png");
-    }
-    node->addChild(particles);
+    if (made) made->setGlobalZOrder(1);
 }
 
 // --- touches ------------------------------------------------------------------------------------
-
-void Okonomiyaki_Level3::picked() {
-    playEffect("tool_pick_up.mp3");
-    toolPicked = 1;
-}
 
 bool Okonomiyaki_Level3::probeMeetsCircle(float x, float y, float r) const {
     return dragProbe->getBoundingBox().intersectsCircle(at(x, y), r * designScaleMin);
@@ -421,14 +417,12 @@ void Okonomiyaki_Level3::touchBegan() {
     } else if (inside(plusButton, stovePoint)) {
         const int t = plusButton->getTag();
         if ((t < 100 && touchPhase == 1) || (t < 120 && touchPhase == 8)) tapPlus();
-    } else if (inside(brush, touchLocation) && brush->getTag() == kArmed && touchPhase == 2) {
-        brush->stopActionByTag(kEntryMoveTag);
-        picked();
+    } else if (touchPhase == 2 && touchesArmed(brush)) {
+        holdTool(brush);
         oil->pick();
     } else if (inside(spoon, touchLocation) && touchPhase == 3) {
         toolHomePosition = homeOnPick(spoon, at(450, 835));
-        spoon->stopActionByTag(kEntryMoveTag);
-        picked();
+        holdTool(spoon);
         spoon->runAction(RotateTo::create(0.2f, 0));
         hint->setVisible(false);
         if (spoon->getTag() == 0) {
@@ -438,28 +432,27 @@ void Okonomiyaki_Level3::touchBegan() {
             pointHint(dropAt, 210);
         }
     } else if (inside(toppingBowl, touchLocation) && touchPhase >= 4 && touchPhase <= 6) {
-        picked();
+        holdTool(toppingBowl);
         toolHomePosition = toppingBowl->getPosition();
         hint->setVisible(false);
         tilts[size_t(touchPhase - 4)]->pick();
         pointHint(dropAt, 210);
     } else if (inside(bacon, platePoint) && touchPhase == 7) {
-        picked();
+        holdTool(bacon);
         hint->setVisible(false);
         pointHint(dropAt, 210);
     } else if (inside(spatula, panPoint) && (touchPhase == 9 || touchPhase == 12)) {
-        spatula->stopActionByTag(kEntryMoveTag);
-        picked();
+        holdTool(spatula);
         toolHomePosition = spatula->getPosition();
         pointHint(dropAt, 180);
     } else if (inside(sauceBottle, touchLocation) && touchPhase == 10) {
-        picked();
+        holdTool(sauceBottle);
         hint->setVisible(false);
         pointHint(dropAt, 210);
     } else if (inside(knob, stovePoint) && touchPhase == 11) {
         knobOff();
     } else if (inside(carrySpatula, touchLocation)) {
-        picked();
+        holdTool(carrySpatula);
         pointHintAt(542, 790, 210);
     }
 }

@@ -91,8 +91,6 @@ protected:
     bool addPan();
     bool addTools();
     void makeMechanics();
-    // A tool is taken: the pick sound, toolPicked 1.
-    void picked();
     void pointHint(engine::Vec2 point, int rotation);
     void pointHintAt(float x, float y, int rotation) { pointHint(at(x, y), rotation); }
     bool probeMeetsCircle(float x, float y, float r) const;

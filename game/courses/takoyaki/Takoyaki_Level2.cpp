@@ -23,32 +23,17 @@ Takoyaki_Level2::Takoyaki_Level2() : ProbeBatterScreen("Takoyaki_Level2", kSteps
 
 void Takoyaki_Level2::addSprites() {
     // The bowl and what the steps put into it, in drawing order.
-    bowlBack = addGameSprite("tako_bowl1.png", 384, 333, 1);
-    bowlFront = addGameSprite("tako_bowl2.png", 384, 333, 5);
-    if (!bowlBack || !bowlFront) return;
-    bowlFlour = addChildSprite("tako2_bowl_flour.png", bowlBack, {190, 62});
-    if (bowlFlour) {
-        bowlFlour->setAnchorPoint({0.5f, 0});
-        bowlFlour->setScale(1, 0.4f);
-    }
-    const Vec2 eggAt[2] = {{115, 252}, {243, 263}};
-    for (int i = 0; i < 2; ++i) {
-        bowlEggs[i] = addChildSprite("tem3_egg2.png", bowlBack, eggAt[i]);
-        if (bowlEggs[i]) bowlEggs[i]->setVisible(false);
-    }
-    bowlWater = addChildSprite("tako_bowl_water.png", bowlBack, {196.5f, 192.8f});
-    bowlDashi = addChildSprite("tako_bowl_dashi.png", bowlBack, {135.5f, 207.8f});
-    bowlSalt = addChildSprite("tako_bowl_salt.png", bowlBack, {210.5f, 106.4f});
-    if (bowlSalt) {  // full opacity, flat: it grows upwards from its bottom edge
-        bowlSalt->setAnchorPoint({0.5f, 0});
-        bowlSalt->setScale(1, 0);
-    }
-    bowlSoy = addChildSprite("tako2_bowl_soyasauce.png", bowlBack, {285, 207.8f});
-    batterGrid = NodeGrid::create();
-    bowlBack->addChild(batterGrid);
-    batter = addChildSprite("tako_bowl_ani1.png", batterGrid, {198.5f, 192.8f});
-    for (Sprite* layer : {bowlFlour, bowlWater, bowlDashi, bowlSoy, batter})
-        if (layer) layer->setOpacity(0);
+    using L = BowlLayer;
+    if (!addBowl("tako_bowl1.png", "tako_bowl2.png", {384, 333},
+                 {{&bowlFlour, "tako2_bowl_flour.png", {190, 62}, L::ClearLow},
+                  {&bowlEggs[0], "tem3_egg2.png", {115, 252}, L::Hidden},
+                  {&bowlEggs[1], "tem3_egg2.png", {243, 263}, L::Hidden},
+                  {&bowlWater, "tako_bowl_water.png", {196.5f, 192.8f}},
+                  {&bowlDashi, "tako_bowl_dashi.png", {135.5f, 207.8f}},
+                  {&bowlSalt, "tako_bowl_salt.png", {210.5f, 106.4f}, L::Flat},
+                  {&bowlSoy, "tako2_bowl_soyasauce.png", {285, 207.8f}}},
+                 "tako_bowl_ani1.png", {198.5f, 192.8f}))
+        return;
 
     // The tools, each at the right edge or beyond it until its step.
     flourPack = addTool(Flour, "tem3_flour1.png", 7);

@@ -337,9 +337,7 @@ void Takoyaki_Level3::touchBegan() {
     machinePoint = machine->convertToNodeSpace(touchLocation);
     log("nodeTakoMachine: X= %f  and  Y=%f", double(machinePoint.x), double(machinePoint.y));
     if (touchesArmed(brush)) {
-        brush->stopActionByTag(kEntryMoveTag);
-        playEffect("tool_pick_up.mp3");
-        toolPicked = 1;
+        holdTool(brush);
         oil->pick();
     } else if (touchesArmed(spoon, kArmed, batterBowl)) {
         pickSpoon();
@@ -362,9 +360,7 @@ void Takoyaki_Level3::touchBegan() {
 
 void Takoyaki_Level3::pickSpoon() {
     spoonHome = homeOnPick(spoon, at(430, 836));
-    spoon->stopActionByTag(kEntryMoveTag);
-    playEffect("tool_pick_up.mp3");
-    toolPicked = 1;
+    holdTool(spoon);
     if (spoon->getTag() != 0) {
         // Full already: only the hint at the first empty hole.
         const int j = firstBallNotAt(kFilled);
@@ -486,10 +482,14 @@ void Takoyaki_Level3::turnOnce(int j) {
 }
 
 void Takoyaki_Level3::touchEnded() {
-    if (!letGo("tool_back_to_place.mp3")) return;  // no tool held
+    const char* back = "tool_back_to_place.mp3";
+    if (stepCounter == Batter) {
+        sendHome(spoon, at(430, 836), nullptr, back);
+        return;
+    }
+    if (!letGo(back)) return;  // no tool held
     switch (stepCounter) {
         case Oil: oil->release(); break;
-        case Batter: spoon->runAction(Sequence::create(moveTo(0.5f, 430, 836), call(&Takoyaki_Level3::HandIndication))); break;
         case Carrot:
         case Onion:
         case Octopus: tilts[size_t(stepCounter - Carrot)]->release(); break;

@@ -15,7 +15,6 @@ ToppingsLayout takoyakiLayout() {
     l.foodAt = {233, 160};
     l.foodScale = 1;
     l.foodZ = 0;
-    l.sauceLayer = nullptr;
     l.toppingLayer = "tako_decorate1.png";
     l.bottles = {{{"tako_mayo1.png", {"tako_ani1.png", "tako_ani2.png"}, {59, 249}},
                   {"tako_mayo.png", {"tako_m_ani1.png", "tako_m_ani2.png"}, {59, 246}}}};
@@ -40,7 +39,7 @@ constexpr float kRaise[Takoyaki_Level4::kBalls] = {70, 70, 70, 70, 80, 80, 80};
 
 }  // namespace
 
-Takoyaki_Level4::Takoyaki_Level4() : Okonomiyaki_Level4("Takoyaki_Level4", takoyakiLayout()) {}
+Takoyaki_Level4::Takoyaki_Level4() : ToppingsScreen("Takoyaki_Level4", takoyakiLayout()) {}
 
 Sprite* Takoyaki_Level4::getMark(int set, int i) const {
     return set >= 0 && set < 2 && i >= 0 && i < kBalls ? marks[set][i] : nullptr;

@@ -5,14 +5,13 @@
 // bottle follows in the same way with its own marks, then the bowl of parsley is tipped out over
 // the balls (the shared bowl tilt) while the parsley layer fades in; then ribbons and Next, which
 // leads to plating.
-// The screen is the okonomiyaki toppings screen with the takoyaki layout (two bottles, its
-// plate, target and hints) and its own sauce: the marks, the ball points and the pour over them.
-// Engine thread only.
+// The shared toppings screen with the takoyaki layout (two bottles, its plate, target and hints)
+// and its own sauce: the marks, the ball points and the pour over them. Engine thread only.
 #pragma once
 
-#include "courses/okonomiyaki/Okonomiyaki_Level4.h"
+#include "courses/level/ToppingsScreen.h"
 
-class Takoyaki_Level4 : public Okonomiyaki_Level4 {
+class Takoyaki_Level4 : public ToppingsScreen {
 public:
     static engine::Scene* createScene() { return sceneWith<Takoyaki_Level4>(); }
     static Takoyaki_Level4* create() { return makeZeroFilled<Takoyaki_Level4>(); }

@@ -3,7 +3,7 @@
 // Engine thread only.
 #pragma once
 
-#include "courses/tempura/HalvesScreen.h"
+#include "courses/level/HalvesScreen.h"
 
 class Tempura_Level3_6 : public HalvesScreen {
 public:

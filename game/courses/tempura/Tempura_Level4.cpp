@@ -34,32 +34,17 @@ void Tempura_Level4::addSprites() {
     }
 
     // The bowl and what the steps put into it, in drawing order.
-    bowlBack = addGameSprite("tem3_bowl1.png", 384, 333, 1);
-    bowlFront = addGameSprite("tem3_bowl2.png", 384, 333, 5);
-    if (!bowlBack || !bowlFront) return;
-    bowlFlour = addChildSprite("tem3_bowl_flour.png", bowlBack, {190, 62});
-    if (bowlFlour) {
-        bowlFlour->setAnchorPoint({0.5f, 0});
-        bowlFlour->setScale(1, 0.4f);
-    }
-    const Vec2 eggAt[2] = {{120, 275}, {243, 285}};
-    for (int i = 0; i < 2; ++i) {
-        bowlEggs[i] = addChildSprite("tem3_egg2.png", bowlBack, eggAt[i]);
-        if (bowlEggs[i]) bowlEggs[i]->setVisible(false);
-    }
-    bowlWater = addChildSprite("tem3_bowl_water.png", bowlBack, {196, 200});
-    bowlBakingPowder = addChildSprite("tem3_bowl_baking_powder.png", bowlBack, {135, 207});
-    bowlCornStarch = addChildSprite("tem3_bowl_corn_strach.png", bowlBack, {250, 207});
-    bowlSalt = addChildSprite("tem3_bowl_salt.png", bowlBack, {250, 140});
-    if (bowlSalt) {  // full opacity, flat: it grows upwards from its bottom edge
-        bowlSalt->setAnchorPoint({0.5f, 0});
-        bowlSalt->setScale(1, 0);
-    }
-    batterGrid = NodeGrid::create();
-    bowlBack->addChild(batterGrid);
-    batter = addChildSprite("tem3_bowl_ani1.png", batterGrid, {190, 192});
-    for (Sprite* layer : {bowlFlour, bowlWater, bowlBakingPowder, bowlCornStarch, batter})
-        if (layer) layer->setOpacity(0);
+    using L = BowlLayer;
+    if (!addBowl("tem3_bowl1.png", "tem3_bowl2.png", {384, 333},
+                 {{&bowlFlour, "tem3_bowl_flour.png", {190, 62}, L::ClearLow},
+                  {&bowlEggs[0], "tem3_egg2.png", {120, 275}, L::Hidden},
+                  {&bowlEggs[1], "tem3_egg2.png", {243, 285}, L::Hidden},
+                  {&bowlWater, "tem3_bowl_water.png", {196, 200}},
+                  {&bowlBakingPowder, "tem3_bowl_baking_powder.png", {135, 207}},
+                  {&bowlCornStarch, "tem3_bowl_corn_strach.png", {250, 207}},
+                  {&bowlSalt, "tem3_bowl_salt.png", {250, 140}, L::Flat}},
+                 "tem3_bowl_ani1.png", {190, 192}))
+        return;
 
     // The tools, each at the right edge or beyond it until its step.
     flourPack = addTool(Flour, "tem3_flour1.png", 7);

@@ -1,4 +1,4 @@
-#include "courses/tempura/HalvesScreen.h"
+#include "courses/level/HalvesScreen.h"
 
 #include <engine/log.h>
 
