@@ -217,6 +217,23 @@ inline View look(LevelScreen* s) {
     return v;
 }
 
+// The view in a line, for a failure's note.
+inline std::string describe(const View& v) {
+    std::string out = "step " + std::to_string(v.step) + " sub-step " + std::to_string(v.sub) + ", picked " +
+                      std::to_string(v.picked) + ", touch " + (v.touchOn ? "on" : "off") + (v.popup ? ", a pop-up" : "");
+    char part[96];
+    for (const Tool& t : v.tools) {
+        std::snprintf(part, sizeof part, "; tool at (%.0f, %.0f) tag %d%s%s", t.at.x, t.at.y, t.tag,
+                      t.entering ? " entering" : "", t.moving ? " moving" : "");
+        out += part;
+    }
+    for (Vec2 h : v.hints) {
+        std::snprintf(part, sizeof part, "; hint at (%.0f, %.0f)", h.x, h.y);
+        out += part;
+    }
+    return out;
+}
+
 // The button that closes an open pop-up without leaving (none for the story board).
 inline std::optional<Vec2> closeButtonOf(RingAlertExtra* alert) {
     if (!alert) return std::nullopt;
@@ -247,12 +264,16 @@ struct Moves {
     std::string next;  // the screen that came after the route
     int frames = 0;    // the route's length, opening to the next screen
 
-    // The gestures for the screen's state; a sub-step the route never saw takes the step's first.
-    const std::vector<Gesture>* find(Key k) const {
-        if (auto it = byKey.find(k); it != byKey.end()) return &it->second;
+    // The gestures for the screen's state: the route's at that step and sub-step, then its other
+    // sub-steps' of the step (a state the counters do not tell apart, a piece still held, say).
+    std::vector<const Gesture*> candidates(Key k) const {
+        std::vector<const Gesture*> out;
+        if (auto it = byKey.find(k); it != byKey.end())
+            for (const Gesture& g : it->second) out.push_back(&g);
         for (const auto& [key, gestures] : byKey)
-            if (key.step == k.step) return &gestures;
-        return nullptr;
+            if (key.step == k.step && !(key == k))
+                for (const Gesture& g : gestures) out.push_back(&g);
+        return out;
     }
 };
 
@@ -313,20 +334,20 @@ public:
             since_ = f;
             started_ = true;
         }
-        const std::vector<Gesture>* gestures = moves_.find(k);
-        if (!gestures || gestures->empty()) {
+        const std::vector<const Gesture*> gestures = moves_.candidates(k);
+        if (gestures.empty()) {
             why = "no move for step " + std::to_string(k.step) + " sub-step " + std::to_string(k.sub);
             return false;
         }
-        if (index_ >= gestures->size()) {
+        if (index_ >= gestures.size()) {
             index_ = 0;
             if (++rounds_ > 6) {
                 why = "step " + std::to_string(k.step) + " sub-step " + std::to_string(k.sub) +
-                      ": its moves, played 6 times, did not complete it";
+                      ": the step's moves, played 6 times, did not complete it";
                 return false;
             }
         }
-        const Gesture& g = (*gestures)[index_];
+        const Gesture& g = *gestures[index_];
         // A pop-up the route did not have open is closed; one it had, it answers.
         if (v.popup && !g.popup) {
             if (auto close = closeButtonOf(v.alert); close && f >= nextClose_) {
@@ -482,9 +503,9 @@ private:
     }
     // The route's gesture for the screen's state, at frame f, its timing stretched or squeezed.
     bool routeMove(int f, const View& v, float pace) {
-        const std::vector<Gesture>* gestures = moves_.find({v.step, v.sub});
-        if (!gestures || gestures->empty()) return false;
-        const Gesture& g = pick(*gestures);
+        const std::vector<const Gesture*> gestures = moves_.candidates({v.step, v.sub});
+        if (gestures.empty()) return false;
+        const Gesture& g = chance(0.7) ? *gestures.front() : *pick(gestures);
         for (const Event& e : g.events) at(f + int(std::lround(e.frame * pace)), e.op, e.p);
         return true;
     }

@@ -259,6 +259,7 @@ protected:
             } else if (f < hostile) {
                 player.tick(f, v);
             } else if (!finisher.tick(f, v, out.why)) {
+                out.why += " (" + describe(v) + ")";
                 out.input = in.events();
                 out.seconds = f / 60.0;
                 return out;
@@ -275,7 +276,7 @@ protected:
         }
         out.input = in.events();
         out.seconds = limit / 60.0;
-        out.why = "no next screen within " + std::to_string(limit / 60) + " s";
+        out.why = "no next screen within " + std::to_string(limit / 60) + " s (" + describe(look(s)) + ")";
         return out;
     }
 
