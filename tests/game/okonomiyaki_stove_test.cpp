@@ -280,6 +280,54 @@ TEST_F(OkonomiyakiStoveTest, PlusButtonStopsAt80AndAt120) {
 }
 
 // The spoon scoops only while empty and pours only while full, and the batter goes in once.
+// Where the spoon and the carry spatula come to rest after a release that the route does not
+// make: the spoon taken while it still slides in goes to its own home under its hint; the carry
+// spatula lifted by a short flick with no further move rests where the finger left it, on screen,
+// under its hint, and can be taken again and carried.
+TEST_F(OkonomiyakiStoveTest, ToolsLetGoEarlyRestOnScreenUnderTheirHint) {
+    ScreenManager::onOkonomiyaki_Level3();
+    h().step();
+    S* s = runningScreen<S>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(loadRoute("okonomiyaki_stove_screen.txt", h().time() - kFrame));
+    playTo(10.4);  // the oil brushed: the spoon comes in, touch on
+    engine::Sprite* spoon = s->getSpoon();
+    ASSERT_GT(stepUntil([&] { return spoon->getPositionX() < 740 && spoon->getNumberOfRunningActions() > 0; }, 3), 0);
+    ASSERT_TRUE(s->isTouchOn());
+    const Vec2 taken{spoon->getPositionX(), spoon->getPositionY()};
+    press(taken);
+    ASSERT_EQ(s->getToolPicked(), 1);
+    lift(taken);
+    ASSERT_GT(stepUntil([&] { return s->isTouchOn(); }, 2), 0);
+    EXPECT_EQ(spoon->getPosition(), Vec2(450, 835));
+    EXPECT_TRUE(s->getHandHint(1)->isVisible());
+    EXPECT_NEAR(s->getHandHint(1)->getPositionX(), 450, 0.01);
+
+    // A new stove along the route to the lift, played as a flick.
+    h().runEmptyScene();
+    h().step();
+    ScreenManager::onOkonomiyaki_Level3();
+    h().step();
+    s = runningScreen<S>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(loadRoute("okonomiyaki_stove_screen.txt", h().time() - kFrame));
+    playTo(67.8);
+    ASSERT_EQ(s->getTouchPhase(), 12);
+    ASSERT_GT(stepUntil([&] { return s->isTouchOn(); }, 3), 0);
+    h().drag({650, 530}, {559, 512}, 0.2);
+    h().step();
+    ASSERT_EQ(s->getTouchPhase(), 13);
+    engine::Sprite* carrier = s->getCarrySpatula();
+    ASSERT_GT(stepUntil([&] { return s->isTouchOn(); }, 2), 0);
+    EXPECT_EQ(carrier->getPosition(), Vec2(559, 512));
+    EXPECT_TRUE(carrier->isVisible());
+    EXPECT_NEAR(s->getHandHint(1)->getPositionX(), 559, 0.01);
+    h().drag({559, 512}, {665, 711}, 0.5);
+    h().step();
+    EXPECT_EQ(s->getTouchPhase(), 14);
+    ASSERT_GT(stepUntil([&] { return s->getNextButton()->isVisible() && s->isTouchOn(); }, 5), 0);
+}
+
 TEST_F(OkonomiyakiStoveTest, TheSpoonScoopsOnlyEmptyAndPoursOnlyFullAndOnce) {
     StoveUnderTest* s = openStove();
     ASSERT_NE(s, nullptr);

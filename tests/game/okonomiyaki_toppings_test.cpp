@@ -97,6 +97,30 @@ TEST_F(OkonomiyakiToppingsTest, ShortestRouteMayonnaiseFlakesNextToPlating) {
     EXPECT_EQ(FoodIndex, 2);
 }
 
+TEST_F(OkonomiyakiToppingsTest, ABottleDroppedAsItArrivesKeepsTouchOffUntilTheBowlIsIn) {
+    Okonomiyaki_Level4* s = open();
+    ASSERT_NE(s, nullptr);
+    // Touch is on from the story board's close while the bottle comes in; it is dropped the
+    // frame it rests, before its hint's hand-back.
+    engine::Sprite* bottle = s->getBottle();
+    ASSERT_GT(stepUntil([&] { return bottle->getPosition() == kBottleRest && bottle->getTag() == 10; }, 10), 0);
+    ASSERT_TRUE(s->isTouchOn());
+    dragOver(kBottleRest);
+    h().up(kOverFood.x, kOverFood.y);
+    h().step();
+    ASSERT_EQ(s->getSauceLayer()->getTag(), 1);
+    h().stepSeconds(0.5);
+    EXPECT_FALSE(s->isTouchOn());
+    h().keyBack();  // mid-pour: no exit pop-up
+    h().step();
+    EXPECT_EQ(popupsOn(s), 0);
+    ASSERT_GT(stepUntil([&] { return s->isTouchOn(); }, 15), 0);
+    EXPECT_EQ(s->getStepCounter(), 2);
+    EXPECT_EQ(s->getBowl()->getPosition(), kBowlRest);
+    EXPECT_EQ(s->getBowl()->getNumberOfRunningActions(), 0u);
+    EXPECT_FLOAT_EQ(s->getSauceLayer()->getPercentage(), 100);
+}
+
 TEST_F(OkonomiyakiToppingsTest, TheBottlesHintDoesNotSwitchTouchOnUnderTheExitPopup) {
     Okonomiyaki_Level4* s = open();
     ASSERT_NE(s, nullptr);

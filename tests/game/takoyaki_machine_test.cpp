@@ -285,6 +285,26 @@ TEST_F(TakoyakiMachineTest, EachOilPointCountsOnceAcrossAnEarlyRelease) {
     EXPECT_EQ(s->getBrush()->getScale(), 0.8f);
 }
 
+TEST_F(TakoyakiMachineTest, TheSpoonTakenAsItComesInReturnsToItsOwnHome) {
+    S* s = open();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(loadRoute("takoyaki_machine_screen.txt", entry));
+    playTo(8.4);  // the oil brushed
+    engine::Sprite* spoon = s->getSpoon();
+    // Taken at the right edge while it slides in, held through the scoop, then a hole filled: it
+    // comes back to its own home, not to the edge.
+    ASSERT_GT(stepUntil([&] { return spoon->getPositionX() < 800 && s->isTouchOn(); }, 6), 0);
+    ASSERT_GT(spoon->getNumberOfRunningActions(), 0u);
+    press({766, spoon->getPositionY()});
+    ASSERT_EQ(s->getToolPicked(), 1);
+    spoonSettles(s);
+    moveTo(s->getHoleCentre(0));
+    lift(s->getHoleCentre(0));
+    EXPECT_EQ(s->getBall(0)->getTag(), S::kFilled);
+    spoonSettles(s);
+    EXPECT_EQ(spoon->getPosition(), kSpoonRest);
+}
+
 TEST_F(TakoyakiMachineTest, AFullSpoonNeverScoopsAgainAndAFilledHoleLeavesItFull) {
     S* s = openAt(S::Batter);
     ASSERT_NE(s, nullptr);

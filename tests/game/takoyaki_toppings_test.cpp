@@ -132,6 +132,37 @@ TEST_F(TakoyakiToppingsTest, ShortestRouteSauceMayonnaiseParsleyNextToPlating) {
 
 // The mayonnaise bottle let go before the balls comes back upright with none of its marks shown;
 // the next drop pours.
+TEST_F(TakoyakiToppingsTest, EachBottleDroppedAsItArrivesKeepsTouchOffUntilTheNextToolIsIn) {
+    S* s = open();
+    ASSERT_NE(s, nullptr);
+    // Each bottle dropped the frame it rests, before its hint's hand-back (touch is on from the
+    // story board's close while the first comes in, and stays on until each drop).
+    for (int b = 0; b < 2; ++b) {
+        SCOPED_TRACE(b);
+        engine::Sprite* bottle = s->getBottle(b);
+        ASSERT_GT(stepUntil([&] { return bottle->getPosition() == kBottleRest && bottle->getTag() == 10 &&
+                                         s->isTouchOn(); }, 16), 0);
+        const int picks = sounds("tool_pick_up.mp3");
+        dragOver(kBottleRest);
+        h().up(kOverBalls.x, kOverBalls.y);
+        h().step();
+        EXPECT_EQ(sounds("tool_pick_up.mp3"), picks + 1);
+        EXPECT_EQ(s->getMark(b, 0)->getTag(), 1);
+        h().stepSeconds(0.5);
+        EXPECT_FALSE(s->isTouchOn());
+        h().keyBack();  // mid-pour: no exit pop-up
+        h().step();
+        EXPECT_EQ(popupsOn(s), 0);
+        ASSERT_GT(stepUntil([&] { return s->isTouchOn(); }, 16), 0);
+        engine::Sprite* next = b == 0 ? s->getBottle(1) : s->getBowl();
+        EXPECT_EQ(next->getPosition(), b == 0 ? kBottleRest : kBowlRest);
+        EXPECT_EQ(next->getNumberOfRunningActions(), 0u);
+        if (b == 0) {
+            EXPECT_EQ(s->getMark(1, 0)->getTag(), 0);  // not poured without a pick
+        }
+    }
+}
+
 TEST_F(TakoyakiToppingsTest, TheSecondBottleLetGoEarlyComesBackAndPoursLater) {
     S* s = open();
     ASSERT_NE(s, nullptr);

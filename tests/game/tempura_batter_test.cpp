@@ -248,6 +248,28 @@ TEST_F(TempuraBatterTest, NextWaitCodeTwoLeavesForTheCoatingAndNoOtherCodeDoesAn
 // target is not enough. Lifted early, the pack shows its resting picture at once and goes home;
 // an egg lifted early is parked off screen at once and shows on the plate again at once; each
 // time touch is back 0.3 s after the return and the step waits for another try.
+TEST_F(TempuraBatterTest, FlourDroppedAsItArrivesKeepsTouchOffUntilTheEggPlateIsHome) {
+    S* s = open();
+    ASSERT_NE(s, nullptr);
+    // Touch is on from the story board's close while the flour comes in; it is dropped the frame
+    // it rests, before its hint's hand-back.
+    Sprite* flour = s->getTool(S::Flour);
+    const Vec2 home = s->getHome(S::Flour);
+    ASSERT_GT(stepUntil([&] { return flour->getPosition() == home && flour->getTag() == 10; }, 8), 0);
+    ASSERT_TRUE(s->isTouchOn());
+    h().down(home.x, home.y);
+    h().step();
+    h().move(384, 590);
+    ASSERT_EQ(flour->getTag(), 9);
+    h().up(384, 590);
+    h().step();
+    Sprite* plate = s->getTool(S::Eggs);
+    ASSERT_GT(stepUntil([&] { return s->isTouchOn(); }, 12), 0);
+    EXPECT_EQ(s->getStepCounter(), S::Eggs);
+    EXPECT_EQ(plate->getPosition(), s->getHome(S::Eggs));
+    EXPECT_EQ(plate->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(TempuraBatterTest, TheProbeNotTheToolDecidesTheDropAndEarlyReleasesPutThingsBack) {
     S* s = open();
     ASSERT_NE(s, nullptr);

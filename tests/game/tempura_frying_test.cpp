@@ -347,6 +347,47 @@ TEST_F(TempuraFryingTest, TheServingChopsticksDoNotSwitchTouchOnUnderTheExitPopu
     EXPECT_FALSE(s->isTouchOn());
 }
 
+TEST_F(TempuraFryingTest, TouchStaysOffFromEachLayUntilTheChopsticksAreBackAndThroughTheFrying) {
+    // Each piece laid this long after its grip: before and after the grip's hint (0.2 s) and its
+    // hand-back (0.3 s later). The late ones must not let the waiting chopsticks be taken, nor the
+    // lamp be switched on while the last piece's chopsticks are still over the fryer.
+    for (double late : {0.05, 0.25, 0.35, 0.6}) {
+        SCOPED_TRACE(late);
+        S* s = open(1);
+        ASSERT_NE(s, nullptr);
+        engine::Sprite* pair = s->getLoadingChopsticks();
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_GT(ready(s, pair), 0);
+            take(S::platePoint(1, n));
+            ASSERT_TRUE(s->getIsHolding());
+            h().stepSeconds(late);
+            dropAt(kOverFryer);
+            ASSERT_EQ(s->getLoadedCount(), n);
+            ASSERT_GT(stepUntil([&] { return s->isTouchOn(); }, 4), 0);
+            EXPECT_EQ(pair->getNumberOfRunningActions(), 0u);
+            if (n < 4) {
+                EXPECT_EQ(pair->getPosition(), kRest);
+            }
+        }
+        // The lamp at once, then touch stays off until the pieces are fried.
+        const double on = h().time();
+        h().tap(kLamp.x, kLamp.y);
+        EXPECT_EQ(s->getLamp()->getTag(), S::LampOn);
+        ASSERT_GT(stepUntil([&] { return s->isTouchOn(); }, 9), 0);
+        EXPECT_GE(h().time() - on, 8.3 - kFrame);
+        EXPECT_TRUE(shows(s->getPiece(4), "tem4_Food1_4.png"));
+        // Each piece jiggled about its own slot (up to 5 to the right).
+        h().tap(kLamp.x, kLamp.y);
+        for (int n = 1; n <= 4; ++n) {
+            const Vec2 slot = S::fryerSlotPoint(n), p = s->getPiece(n)->getPosition();
+            EXPECT_TRUE(p.y == slot.y && p.x >= slot.x && p.x <= slot.x + 5) << n << ": " << p.x << "," << p.y;
+        }
+        h().runEmptyScene();
+        h().step();
+    }
+}
+
 class TempuraFryingRouteTest : public TempuraFryingTest, public testing::WithParamInterface<int> {};
 
 TEST_P(TempuraFryingRouteTest, TheRouteFromTheEntryFriesEveryPieceAndNextOpensPlating) {

@@ -197,6 +197,60 @@ TEST_F(HalvesTest, HalvesAreTakenOnlyWhileTheirPairIsToBePlacedAndNeverOnceOnThe
     EXPECT_EQ(s->getHalf(1)->getTag(), 10);
 }
 
+// Touch stays on while the knife cuts, so the first pair can be played while the plate still comes
+// in: whatever the timing, touch is off from a drop or a lift until the next thing to take is
+// ready, so a half is never caught on its way home and the knife is never tapped before it rests.
+TEST_F(HalvesTest, TouchStaysOffFromEachDropOrLiftUntilTheNextThingToTakeIsReady) {
+    // A half let go this long after the pair's step began, then pressed again every frame.
+    for (double d : {0.1, 0.35, 0.6, 0.9}) {
+        SCOPED_TRACE(d);
+        HalvesScreen* s = open();
+        ASSERT_NE(s, nullptr);
+        cut(s);
+        ASSERT_GT(stepUntil([&] { return s->getTaskNumber() == 1; }, 3), 0);
+        const double begun = h().time();
+        ASSERT_GT(stepUntil([&] { return h().time() >= begun + d - kFrame / 2 && s->isTouchOn(); }, 2), 0);
+        press(kOddOnly);
+        ASSERT_EQ(s->getSelectedHalf(), 1);
+        lift(kOddOnly);
+        moveTo({150, 600});  // off the half, so nothing is held when the press comes
+        const int picks = sounds("tool_pick_up.mp3");
+        for (double end = h().time() + 1; h().time() < end && s->getHalf(1)->getNumberOfRunningActions() > 0;)
+            h().tap(kOddOnly.x, kOddOnly.y);
+        EXPECT_EQ(sounds("tool_pick_up.mp3"), picks);
+        untilTouch(s);
+        EXPECT_PRED2(near, s->getHalf(1)->getPosition(), kOddHome);
+        h().runEmptyScene();
+        h().step();
+    }
+    // Both halves as fast as touch allows, the first one while the plate comes in: touch comes on
+    // next only with the knife armed at its rest for the second cut, and the screen plays on.
+    for (double d : {0.1, 0.3}) {
+        SCOPED_TRACE(d);
+        HalvesScreen* s = open(&ScreenManager::onTempura_Level3_6);
+        ASSERT_NE(s, nullptr);
+        cut(s);
+        ASSERT_GT(stepUntil([&] { return s->getTaskNumber() == 1; }, 3), 0);
+        h().stepSeconds(d);
+        place(s, 1);
+        place(s, 2);
+        untilTouch(s);
+        EXPECT_EQ(s->getStepCounter(), 3);
+        EXPECT_EQ(s->getKnife()->getTag(), 10);
+        EXPECT_EQ(s->getKnife()->getNumberOfRunningActions(), 0u);
+        h().tap(s->getKnife()->getPositionX(), s->getKnife()->getPositionY());
+        h().tap(s->getKnife()->getPositionX(), s->getKnife()->getPositionY());  // tapped twice
+        untilPair(s, 3);
+        place(s, 3);
+        place(s, 4);
+        EXPECT_EQ(s->getStepCounter(), 4);
+        EXPECT_EQ(s->getSubStepCounter(), 2);
+        EXPECT_EQ(s->getTaskNumber(), 5);
+        h().runEmptyScene();
+        h().step();
+    }
+}
+
 TEST_F(HalvesTest, TheSecondOfTwoOverlappingHalvesIsHeldOverItsTwin) {
     HalvesScreen* s = open();
     ASSERT_NE(s, nullptr);

@@ -18,6 +18,7 @@
 #include <engine/random.h>
 #include <engine/settings.h>
 
+#include <algorithm>
 #include <utility>
 
 using namespace engine;
@@ -512,6 +513,13 @@ void LevelScreen::enterTool(Node* tool, Vec2 home, float seconds, bool arm, Fini
     if (!move) return;
     move->setTag(kEntryMoveTag);
     tool->runAction(move);
+}
+
+Vec2 LevelScreen::homeOnPick(const Node* tool, Vec2 entryHome) const {
+    if (!tool || tool->getActionByTag(kEntryMoveTag)) return entryHome;
+    const Vec2 p = tool->getPosition();
+    return {std::clamp(p.x, visibleOrigin.x, visibleOrigin.x + visibleSize.width),
+            std::clamp(p.y, visibleOrigin.y, visibleOrigin.y + visibleSize.height)};
 }
 
 bool LevelScreen::touchesArmed(const Node* node, int armedTag, const Node* armedBy) const {

@@ -231,6 +231,10 @@ protected:
     // pickUp's test alone, for what a touch uses where it lies (a tap, a rub): the node's box
     // contains touchLocation and armedBy's tag (the node's own when null) is armedTag.
     bool touchesArmed(const engine::Node* node, int armedTag = kArmed, const engine::Node* armedBy = nullptr) const;
+    // The home of a tool the finger takes now (call before the entry move is stopped): the tool's
+    // own `entryHome` while it is still on its way in, else where it lies, kept on screen (at
+    // least its centre visible), so it never comes to rest where no hint can point at it.
+    engine::Vec2 homeOnPick(const engine::Node* tool, engine::Vec2 entryHome) const;
     // Touch moved: the tool's centre follows the finger.
     void follow(engine::Node* tool) { tool->setPosition(touchLocation); }
     // The boxes meet (overlap or share an edge) and the tool carries the tag.

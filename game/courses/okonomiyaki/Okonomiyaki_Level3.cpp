@@ -425,9 +425,9 @@ void Okonomiyaki_Level3::touchBegan() {
         picked();
         oil->pick();
     } else if (inside(spoon, touchLocation) && touchPhase == 3) {
+        toolHomePosition = homeOnPick(spoon, at(450, 835));
         spoon->stopActionByTag(kEntryMoveTag);
         picked();
-        toolHomePosition = spoon->getPosition();
         spoon->runAction(RotateTo::create(0.2f, 0));
         hint->setVisible(false);
         if (spoon->getTag() == 0) {
@@ -666,6 +666,9 @@ void Okonomiyaki_Level3::lift() {
     saucedLayer->setVisible(false);
     spatula->setVisible(false);
     spatula->setPosition(kSpatulaAway);
+    // The carry spatula takes over under the finger, so wherever the finger leaves it, it rests
+    // on screen (also when no move follows the lift).
+    carrySpatula->setPosition(touchLocation);
     carrySpatula->setVisible(true);
     carriedOkonomiyaki->setVisible(true);
     carriedSauce->setVisible(true);

@@ -361,10 +361,10 @@ void Takoyaki_Level3::touchBegan() {
 }
 
 void Takoyaki_Level3::pickSpoon() {
+    spoonHome = homeOnPick(spoon, at(430, 836));
     spoon->stopActionByTag(kEntryMoveTag);
     playEffect("tool_pick_up.mp3");
     toolPicked = 1;
-    spoonHome = spoon->getPosition();
     if (spoon->getTag() != 0) {
         // Full already: only the hint at the first empty hole.
         const int j = firstBallNotAt(kFilled);

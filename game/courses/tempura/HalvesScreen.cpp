@@ -83,14 +83,23 @@ void HalvesScreen::ToolEntry() {
         case FirstPair:
             taskNumber = 1;
             plate->runAction(
-                Sequence::create(MoveTo::create(0.5f, at(kPlateRest.x, kPlateRest.y)), call(&LevelScreen::HandIndication)));
+                Sequence::create(MoveTo::create(0.5f, at(kPlateRest.x, kPlateRest.y)), call(&HalvesScreen::plateIn)));
             break;
         case SecondPair:
             taskNumber = 3;
-            plate->runAction(Sequence::create(DelayTime::create(0.2f), call(&LevelScreen::HandIndication)));
+            HandIndicationAfter(0.2f);
             break;
         default: break;
     }
+}
+
+void HalvesScreen::plateIn() {
+    // Touch stays on while the knife cuts, so a half may already have been dropped or let go
+    // while the plate came in: then that drop's or that way home's own hint gives touch back.
+    if (placedCount > 0) return;
+    for (int i = 1; i <= 2; ++i)
+        if (halves[i]->getNumberOfRunningActions() > 0) return;
+    HandIndication();
 }
 
 void HalvesScreen::HandIndication() {
@@ -152,7 +161,7 @@ void HalvesScreen::dropHalf() {
     DelayParticle(1, platePieces[i], centreOf(platePieces[i]));
     const int pairDone = stepCounter == FirstPair ? 2 : 4;
     if (placedCount < pairDone) {
-        runAction(Sequence::create(DelayTime::create(0.5f), call(&LevelScreen::HandIndication)));
+        HandIndicationAfter(0.5f);
     } else if (stepCounter == FirstPair) {
         taskNumber = 2;
         runAction(Sequence::create(DelayTime::create(0.5f), call(&LevelScreen::ToolEntry)));

@@ -64,6 +64,7 @@ protected:
     void ToolEntry() override;
     // Steps 1 and 3: the knife armed; steps 2 and 4: the hint bobs over the halves.
     void HandIndication() override;
+    void plateIn();  // the plate has come in for the first pair
     // 4 and 2: the first and the second vegetable fall into halves; else KnifeScreen's.
     void DelayTask(int code) override;
     bool knifeCanCut() const override { return taskNumber == 0 || taskNumber == 2; }
