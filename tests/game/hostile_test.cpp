@@ -104,15 +104,16 @@ const ScreenCase kScreens[] = {
      }()},
 };
 
-// Seeds every test run plays on each screen.
+// Seeds every test run plays on each screen, in two cases a screen that ctest runs side by side.
 constexpr uint32_t kFixedSeeds = 6;
+constexpr uint32_t kParts = 2;
 
 const char* env(const char* name) {
     const char* v = std::getenv(name);
     return v && *v ? v : nullptr;
 }
 
-class Hostile : public LevelTest, public ::testing::WithParamInterface<ScreenCase> {
+class Hostile : public LevelTest, public ::testing::WithParamInterface<std::tuple<ScreenCase, uint32_t>> {
 protected:
     struct Outcome {
         bool ok = false;
@@ -285,7 +286,8 @@ protected:
         const Variant& v = c.variants[variant];
         std::ostringstream s;
         s << "# hostile " << c.name << " variant " << variant << " seed " << seed << "\n"
-          << "# " << c.name << " (" << v.label << "), seed " << seed << ": " << o.why << "\n"
+          << "# " << c.name << " (" << v.label << "), seed " << seed << ": "
+          << (o.ok ? "reached the next screen after " + std::to_string(o.seconds) + " s" : o.why) << "\n"
           << "# Times count from the screen's entry. To reach it in the executable, play the lines of\n"
           << "# tests/app/routes/" << v.route << (v.tag ? std::string(" with its #") + v.tag + " lines" : "")
           << " before " << v.entry << " s (the screen's entry there)\n"
@@ -303,7 +305,8 @@ protected:
 };
 
 TEST_P(Hostile, FinishesAfterHostilePlay) {
-    const ScreenCase& c = GetParam();
+    const ScreenCase& c = std::get<0>(GetParam());
+    const uint32_t part = std::get<1>(GetParam());
     if (const char* file = env("TAMBERLUX_HOSTILE_REPLAY")) {
         std::ifstream in(file);
         std::string first, name;
@@ -313,7 +316,7 @@ TEST_P(Hostile, FinishesAfterHostilePlay) {
         std::istringstream head(first);
         std::string hash, word, v, s;
         head >> hash >> word >> name >> v >> variant >> s >> seed;
-        if (name != c.name) GTEST_SKIP() << "replays " << name;
+        if (name != c.name || part != 0) GTEST_SKIP() << "replays " << name;
         std::string error;
         std::optional<app::Script> script = app::loadScript(file, error);
         ASSERT_TRUE(script) << error;
@@ -321,6 +324,8 @@ TEST_P(Hostile, FinishesAfterHostilePlay) {
         const Moves& moves = movesOf(c, variant);
         const std::vector<Event> input = eventsOf(script->events);
         const Outcome o = play(c, variant, moves, seed, &input);
+        std::printf("replay %s: %s after %.2f s\n", c.name, o.ok ? ("reached " + moves.next).c_str() : o.why.c_str(),
+                    o.seconds);
         EXPECT_TRUE(o.ok) << o.why;
         return;
     }
@@ -335,12 +340,16 @@ TEST_P(Hostile, FinishesAfterHostilePlay) {
         if (!o.ok) {
             ++failures;
             fail(c, variant, seed, o);
+        } else if (const char* dir = env("TAMBERLUX_HOSTILE_KEEP")) {
+            // Every run's input, to check that a replay reaches the same end.
+            std::ofstream(std::string(dir) + "/" + c.name + "-" + std::to_string(seed) + ".txt")
+                << report(c, variant, seed, o);
         }
         return true;
     };
-    for (uint32_t seed = 1; seed <= kFixedSeeds; ++seed)
+    for (uint32_t seed = 1 + part * kFixedSeeds / kParts; seed <= (part + 1) * kFixedSeeds / kParts; ++seed)
         if (!run(seed)) return;
-    if (const char* budget = env("TAMBERLUX_HOSTILE_SECONDS")) {
+    if (const char* budget = env("TAMBERLUX_HOSTILE_SECONDS"); budget && part == 0) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::atof(budget));
         uint32_t seed = env("TAMBERLUX_HOSTILE_FIRST_SEED") ? uint32_t(std::atol(env("TAMBERLUX_HOSTILE_FIRST_SEED")))
                                                              : 1000;
@@ -350,7 +359,9 @@ TEST_P(Hostile, FinishesAfterHostilePlay) {
     std::printf("hostile %s: %u seeds, %u failed\n", c.name, seeds, failures);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Hostile, ::testing::ValuesIn(kScreens),
-                         [](const ::testing::TestParamInfo<ScreenCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, Hostile, ::testing::Combine(::testing::ValuesIn(kScreens), ::testing::Range(0u, kParts)),
+                         [](const ::testing::TestParamInfo<std::tuple<ScreenCase, uint32_t>>& p) {
+                             return std::string(std::get<0>(p.param).name) + "_" + std::to_string(std::get<1>(p.param));
+                         });
 
 }  // namespace
