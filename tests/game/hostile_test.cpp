@@ -4,7 +4,8 @@
 // seeds runs in every test run. With TAMBERLUX_HOSTILE_SECONDS=S each screen goes on with further
 // seeds for S seconds of wall time (scripts/hostile.sh). A failure prints the seed and the whole
 // input as a script; TAMBERLUX_HOSTILE_REPLAY=FILE plays such a script again on its screen
-// (scripts/hostile.sh --replay FILE).
+// (scripts/hostile.sh --replay FILE). TAMBERLUX_HOSTILE_DEBUG=1 prints each route event with the
+// screen's counters as the moves are recorded; TAMBERLUX_HOSTILE_KEEP=DIR keeps every run's input.
 #include "hostile_play.h"
 
 #include "courses/sushi/Sushi_Level3_1.h"
