@@ -8,6 +8,7 @@ pkgs=(
   rapidjson-dev libtinyxml2-dev libcurl4-openssl-dev libcpp-httplib-dev
   default-jdk-headless libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dseg python3 openssl
+  espeak-ng sox libsox-fmt-mp3 lame
 )
 missing=()
 for p in "${pkgs[@]}"; do

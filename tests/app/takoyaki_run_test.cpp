@@ -69,8 +69,9 @@ TEST(TakoyakiRun, TheWholeDishFromTheTitleToTheSharedPhoto) {
 
     // The shared picture: the final screen, the photo taken when eating began in its frame, a
     // little smaller than the screen (0.94) about the dish, under the title. Placeholder art in
-    // plain colours: the balls' tray "tako_decorate.png", the toppings over it
-    // "tako_decorate1.png", the balls peeping out between them; around them the chosen plate,
+    // plain colours: the balls' tray "tako_decorate.png", the toppings scattered over it
+    // "tako_decorate1.png" (flakes on a clear ground), the balls and their marks showing between
+    // the flakes; around them the chosen plate,
     // the table and, at the foot of the picture, the wall. Points below are the picture's own.
     const std::string photo = dir + "w/RenderedImage.jpg";
     bool listed = false;
@@ -84,7 +85,8 @@ TEST(TakoyakiRun, TheWholeDishFromTheTitleToTheSharedPhoto) {
         ballTop{0xf0, 0xe6, 0x8c, 255}, plate{0xea, 0xf2, 0xf8, 255}, wall{0xf3, 0xe0, 0xc0, 255},
         table{0xb9, 0x82, 0x5a, 255};
     EXPECT_GT(app_run::shareOf(*image, 215, 545, 230, 250, {tray}), 0.9);          // the tray below the toppings
-    EXPECT_GT(app_run::shareOf(*image, 250, 505, 322, 358, {toppings}), 0.9);      // the toppings above their name
+    EXPECT_GT(app_run::shareOf(*image, 250, 505, 322, 358, {toppings}), 0.05);     // the toppings' flakes
+    EXPECT_GT(app_run::shareOf(*image, 250, 505, 322, 358, {ball, ballTop}), 0.2);  // the marks between them
     EXPECT_GT(app_run::shareOf(*image, 208, 552, 228, 392, {tray, toppings, ball, ballTop}), 0.8);  // the whole dish
     EXPECT_GT(app_run::shareOf(*image, 165, 595, 184, 222, {plate}), 0.9);         // the plate below it
     EXPECT_GT(app_run::shareOf(*image, 80, 150, 124, 176, {table}), 0.9);          // the table beside the plate

@@ -84,7 +84,7 @@ TEST_F(OkonomiyakiStoveTest, ShortestRouteThirteenStepsToNextAndTheToppings) {
     EXPECT_EQ(s->getPlusButton()->getTag(), 80);
     EXPECT_EQ(s->getTemperatureLabel()->getString(), "80");
     EXPECT_EQ(s->getTouchPhase(), 2);
-    EXPECT_TRUE(showsPicture(s->getLamp(), "hc_stove_light.png"));
+    EXPECT_TRUE(showsPicture(s->getLamp(), "hc_stove_light1.png"));  // lit
 
     // 3: the oil scratch along two rows over the ring of oil points; the first points are met
     // on both rows and count once.

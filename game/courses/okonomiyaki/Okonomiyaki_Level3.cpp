@@ -81,7 +81,8 @@ bool Okonomiyaki_Level3::addStove() {
     if (!stove) return false;
     plusButton = addChildSprite("oko_stove_tem3.png", stove, {194, 85});
     secondButton = addChildSprite("oko_stove_tem4.png", stove, {268, 85});
-    lamp = addChildSprite("hc_stove_light1.png", stove, {130, 88});
+    // The lamp's pictures are the takoyaki machine's: "hc_stove_light.png" dark, "hc_stove_light1.png" lit.
+    lamp = addChildSprite("hc_stove_light.png", stove, {130, 88});
     display = addChildSprite("oko_stove_tem1.png", stove, {375, 85});
     if (!plusButton || !secondButton || !lamp || !display) return false;
     plusButton->setTag(0);
@@ -467,7 +468,7 @@ void Okonomiyaki_Level3::knobOn() {
     playEffect("beep.mp3");
     handHints[1]->setVisible(false);
     knob->setTexture("oko_stove_tem5.png");
-    lamp->setTexture("hc_stove_light.png");
+    lamp->setTexture("hc_stove_light1.png");
     touchPhase = 1;
     ToolEntry();
 }
@@ -477,7 +478,7 @@ void Okonomiyaki_Level3::knobOff() {
     handHints[1]->setVisible(false);
     DelaySound(99);
     knob->setTexture("oko_stove_tem6.png");
-    lamp->setTexture("hc_stove_light1.png");
+    lamp->setTexture("hc_stove_light.png");
     temperatureLabel->setString("0");
     touchPhase = 12;
     ToolEntry();
