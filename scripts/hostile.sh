@@ -6,6 +6,7 @@
 #
 #   bash scripts/hostile.sh [SECONDS]        default 600; the release build when there is one
 #   bash scripts/hostile.sh --replay FILE    plays a failure's script again on its screen
+#   bash scripts/hostile.sh --seed SCREEN N  plays seed N on SCREEN (hostile play, then the finisher)
 #
 # JOBS (default: the number of processors) screens run at once (their first case: the further
 # seeds run there); FIRST_SEED (default 1000) is the
@@ -26,6 +27,12 @@ if [ "${1:-}" = "--replay" ]; then
     file=$(realpath "$2")
     TAMBERLUX_HOSTILE_REPLAY="$file" "$tests" --gtest_filter='Screens/Hostile.*' 2>/dev/null |
         grep '^replay ' || true
+    exit 0
+fi
+
+if [ "${1:-}" = "--seed" ]; then
+    TAMBERLUX_HOSTILE_SEED="$3" "$tests" --gtest_filter="Screens/Hostile.FinishesAfterHostilePlay/$2_0" 2>/dev/null |
+        grep -E '^(hostile |# )' || true
     exit 0
 fi
 

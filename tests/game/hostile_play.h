@@ -19,9 +19,11 @@
 
 #include <engine/director.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,6 +162,7 @@ inline std::vector<Event> eventsOf(const std::vector<app::ScriptEvent>& script) 
 struct Tool {
     engine::Node* node;
     Vec2 at;  // world centre
+    engine::Rect box;  // world bounding box
     int tag;
     bool entering;  // its entry move runs
     bool moving;    // any action runs on it
@@ -177,6 +180,18 @@ inline Vec2 worldOf(engine::Node* n) {
     return n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : n->getPosition();
 }
 
+// A node's bounding box in world space.
+inline engine::Rect worldBox(engine::Node* n) {
+    const engine::Rect b = n->getBoundingBox();
+    if (!n->getParent()) return b;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (Vec2 c : {Vec2{b.minX(), b.minY()}, Vec2{b.maxX(), b.minY()}, Vec2{b.minX(), b.maxY()}, Vec2{b.maxX(), b.maxY()}}) {
+        const Vec2 w = n->getParent()->convertToWorldSpace(c);
+        x0 = std::min(x0, w.x), y0 = std::min(y0, w.y), x1 = std::max(x1, w.x), y1 = std::max(y1, w.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 inline bool shownInWorld(engine::Node* n) {
     for (; n; n = n->getParent())
         if (!n->isVisible()) return false;
@@ -189,7 +204,7 @@ inline void collectTools(engine::Node* n, std::vector<Tool>& out) {
         const int tag = c->getTag();
         const bool entering = c->getActionByTag(LevelScreen::kEntryMoveTag) != nullptr;
         if ((tag == LevelScreen::kArmed || tag == LevelScreen::kSpent || entering) && shownInWorld(c))
-            out.push_back({c, worldOf(c), tag, entering, c->getNumberOfRunningActions() > 0});
+            out.push_back({c, worldOf(c), worldBox(c), tag, entering, c->getNumberOfRunningActions() > 0});
         collectTools(c, out);
     }
 }
@@ -244,12 +259,22 @@ inline std::optional<Vec2> closeButtonOf(RingAlertExtra* alert) {
 
 // --- the finisher's moves --------------------------------------------------------------------
 
+// The armed tool a route's press landed on: where it stood, its size, the press's offset from
+// its centre. A tool that rests elsewhere now (its rest point after a piece was laid, say) is
+// pressed where it is.
+struct Grip {
+    Vec2 at;
+    engine::Size size;
+    Vec2 offset;
+};
+
 // One press to lift of a route, its events' frames counted from its press.
 struct Gesture {
     std::vector<Event> events;
     int gap;       // frames from the end of what came before it (the last gesture or the key's start)
     bool touchOn;  // touch was on when it was pressed
     bool popup;    // a pop-up was open (its own button pressed)
+    std::optional<Grip> grip;
     int length() const { return events.empty() ? 0 : events.back().frame; }
 };
 
@@ -289,7 +314,7 @@ public:
         }
         for (const Event& e : delivered) {
             if (e.op == Op::Down) {
-                current_ = Gesture{{}, f - sinceFrame_, v.touchOn, v.popup};
+                current_ = Gesture{{}, f - sinceFrame_, v.touchOn, v.popup, gripOf(v, e.p)};
                 currentKey_ = k;
                 pressFrame_ = f;
                 open_ = true;
@@ -305,6 +330,17 @@ public:
     }
     Moves moves;
 
+    // The smallest armed tool under a press.
+    static std::optional<Grip> gripOf(const View& v, Vec2 p) {
+        const Tool* best = nullptr;
+        for (const Tool& t : v.tools)
+            if (t.tag == LevelScreen::kArmed && t.box.containsPoint(p) &&
+                (!best || t.box.size.width * t.box.size.height < best->box.size.width * best->box.size.height))
+                best = &t;
+        if (!best) return std::nullopt;
+        return Grip{best->at, best->box.size, p - best->at};
+    }
+
 private:
     bool started_ = false, open_ = false;
     Key key_{}, currentKey_{};
@@ -312,10 +348,38 @@ private:
     Gesture current_;
 };
 
-// Completes the screen from whatever state it is in.
+// Next (or the camera), where the screen shows it and would take a press.
+inline std::optional<Vec2> nextButtonOf(LevelScreen* s, const View& v) {
+    engine::MenuItemImage* next = s ? s->getNextButton() : nullptr;
+    if (!next || !v.touchOn || v.popup || !next->isEnabled() || !shownInWorld(next)) return std::nullopt;
+    return worldOf(next);
+}
+
+// Where a route's press should land now: on the armed tool of the grip's size nearest to where
+// the route found it, when none of that size lies under the press any more. Sizes match within
+// a quarter (a tool turned while it grips has a wider box).
+inline std::optional<Vec2> regrip(const Grip& g, Vec2 press, const View& v) {
+    auto alike = [&](const Tool& t) {
+        return t.tag == LevelScreen::kArmed && std::abs(t.box.size.width - g.size.width) <= g.size.width / 4 &&
+               std::abs(t.box.size.height - g.size.height) <= g.size.height / 4;
+    };
+    const Tool* nearest = nullptr;
+    for (const Tool& t : v.tools) {
+        if (!alike(t)) continue;
+        if (t.box.containsPoint(press)) return std::nullopt;
+        if (!nearest || t.at.distance(g.at) < nearest->at.distance(g.at)) nearest = &t;
+    }
+    if (!nearest) return std::nullopt;
+    return nearest->at + g.offset;
+}
+
+// Completes the screen from whatever state it is in: the route's moves for its step and
+// sub-step; Next once the screen shows it where the route has no move left for the state; on a
+// plating screen's dressing, each category's first free item from the screen's own item table,
+// wherever the list was scrolled to.
 class Finisher {
 public:
-    Finisher(const Moves& moves, Input& in) : moves_(moves), in_(in) {}
+    Finisher(const Moves& moves, Input& in, LevelScreen* screen) : moves_(moves), in_(in), screen_(screen) {}
 
     // One frame; false with `why` once it gives up.
     bool tick(int f, const View& v, std::string& why) {
@@ -334,8 +398,18 @@ public:
             since_ = f;
             started_ = true;
         }
+        if (auto* p = dynamic_cast<Plating*>(screen_); p && k.step == 0) return dress(f, v, *p, why);
         const std::vector<const Gesture*> gestures = moves_.candidates(k);
+        if (gestures.empty() || rounds_ > 0) {
+            if (auto next = nextButtonOf(screen_, v)) {
+                if (f - since_ >= 30) tapAt(f, *next);
+                return true;
+            }
+        }
         if (gestures.empty()) {
+            if (v.popup) return closePopup(f, v);
+            // The screen may still be on its way to Next (a finish, a replayed entry).
+            if (f - since_ < 60 * 10) return true;
             why = "no move for step " + std::to_string(k.step) + " sub-step " + std::to_string(k.sub);
             return false;
         }
@@ -349,19 +423,16 @@ public:
         }
         const Gesture& g = *gestures[index_];
         // A pop-up the route did not have open is closed; one it had, it answers.
-        if (v.popup && !g.popup) {
-            if (auto close = closeButtonOf(v.alert); close && f >= nextClose_) {
-                tapAt(f, *close);
-                nextClose_ = f + 30;
-            }
-            return true;
-        }
+        if (v.popup && !g.popup) return closePopup(f, v);
         if (g.touchOn && !v.touchOn) {
             since_ = std::max(since_, f - g.gap / 2);
             return true;
         }
         if (f - since_ < g.gap) return true;
-        gesture_ = &g;
+        adjusted_ = g;
+        if (g.grip && !g.events.empty())
+            if (auto p = regrip(*g.grip, g.events.front().p, v)) adjusted_.events.front().p = *p;
+        gesture_ = &adjusted_;
         start_ = f;
         playing_ = true;
         ++index_;
@@ -378,22 +449,82 @@ private:
         }
         return true;
     }
-    void tapAt(int f, Vec2 p) {
-        closeTap_ = Gesture{{{0, Op::Down, p}, {1, Op::Up, p}}, 0, false, true};
-        gesture_ = &closeTap_;
+    void start(int f, Gesture g) {
+        own_ = std::move(g);
+        gesture_ = &own_;
         start_ = f;
         playing_ = true;
         play(f);
     }
+    void tapAt(int f, Vec2 p) { start(f, Gesture{{{0, Op::Down, p}, {1, Op::Up, p}}, 0, false, true, {}}); }
+    bool closePopup(int f, const View& v) {
+        if (auto close = closeButtonOf(v.alert); close && f >= nextClose_) {
+            tapAt(f, *close);
+            nextClose_ = f + 30;
+        }
+        return true;
+    }
+
+    // Dressing: for the first category without a choice, its button until its thumbnails show,
+    // then the free thumbnail nearest the middle of the list's view, the list dragged towards one
+    // when none is in view; Next once the finish has shown it.
+    bool dress(int f, const View& v, Plating& p, std::string& why) {
+        if (v.popup) return closePopup(f, v);
+        if (auto next = nextButtonOf(screen_, v)) {
+            if (f - since_ >= 30) tapAt(f, *next);
+            return true;
+        }
+        if (!v.touchOn || f - since_ < 20) return true;
+        int category = 0;
+        for (int c = 1; c <= decoration::kCategoryCount && !category; ++c)
+            if (!p.isCategoryChosen(c)) category = c;
+        if (!category) return true;  // the finish runs
+        if (++dressMoves_ > 200) {
+            why = "dressing: 200 moves did not give every category a choice";
+            return false;
+        }
+        engine::Sprite* panel = p.getItemPanel();
+        engine::ui::ScrollView* list = p.getItemList();
+        if (panel->getNumberOfRunningActions() > 0 || list->isAutoScrolling()) return true;
+        const std::vector<const decoration::Item*> items = decoration::itemsOf(category);
+        engine::ui::Button* first = p.getThumbnail(items.front()->tag);
+        if (!first || !first->isVisible()) {
+            engine::ui::Button* button = p.getCategoryButton(category);
+            if (button->getNumberOfRunningActions() == 0) tapAt(f, worldOf(button));
+            return true;
+        }
+        const engine::Rect view = p.getItemList()->getViewWorldRect();
+        std::optional<Vec2> inView, nearest;
+        for (const decoration::Item* item : items) {
+            if (item->lockId) continue;
+            const Vec2 at = worldOf(p.getThumbnail(item->tag));
+            auto closer = [&](const std::optional<Vec2>& o) { return !o || std::abs(at.x - view.midX()) < std::abs(o->x - view.midX()); };
+            if (at.x > view.minX() + 50 && at.x < view.maxX() - 50 && closer(inView)) inView = at;
+            if (closer(nearest)) nearest = at;
+        }
+        if (inView) {
+            tapAt(f, *inView);
+            return true;
+        }
+        // Slowly, and held at the end, so that the list does not glide on.
+        const float dx = std::clamp(view.midX() - nearest->x, -250.f, 250.f);
+        const Vec2 a{view.midX() - dx / 2, view.midY()}, b{view.midX() + dx / 2, view.midY()};
+        Gesture drag{{{0, Op::Down, a}}, 0, true, false, {}};
+        for (int i = 1; i <= 30; ++i) drag.events.push_back({i, Op::Move, a + (b - a) * (float(i) / 30)});
+        drag.events.push_back({45, Op::Up, b});
+        start(f, std::move(drag));
+        return true;
+    }
 
     const Moves& moves_;
     Input& in_;
+    LevelScreen* screen_;
     bool started_ = false, playing_ = false;
     Key key_{};
     size_t index_ = 0;
-    int rounds_ = 0, since_ = 0, start_ = 0, nextClose_ = 0;
+    int rounds_ = 0, since_ = 0, start_ = 0, nextClose_ = 0, dressMoves_ = 0;
     const Gesture* gesture_ = nullptr;
-    Gesture closeTap_;
+    Gesture adjusted_, own_;
 };
 
 // --- the hostile player ----------------------------------------------------------------------

@@ -247,7 +247,7 @@ protected:
         }
         Input in(h());
         HostilePlayer player(seed, moves, in, s);
-        Finisher finisher(moves, in);
+        Finisher finisher(moves, in, s);
         const int hostile = hostileFrames(seed);
         // The finisher has the route's own length twice over, and a minute besides.
         const int limit = hostile + 2 * moves.frames + 60 * 60;
@@ -348,6 +348,11 @@ TEST_P(Hostile, FinishesAfterHostilePlay) {
         }
         return true;
     };
+    if (const char* one = env("TAMBERLUX_HOSTILE_SEED")) {
+        if (part == 0) run(uint32_t(std::atol(one)));
+        std::printf("hostile %s: seed %s %s\n", c.name, one, failures ? "failed" : "reached the next screen");
+        return;
+    }
     for (uint32_t seed = 1 + part * kFixedSeeds / kParts; seed <= (part + 1) * kFixedSeeds / kParts; ++seed)
         if (!run(seed)) return;
     if (const char* budget = env("TAMBERLUX_HOSTILE_SECONDS"); budget && part == 0) {
