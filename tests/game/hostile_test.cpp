@@ -42,6 +42,7 @@ struct ScreenCase {
     void (*open)();
     std::vector<Variant> variants;
     std::vector<std::string> otherNext = {};  // screens besides the route's that may come next
+    std::vector<uint32_t> kept = {};          // further seeds every run plays: each once found a fault
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
@@ -85,24 +86,31 @@ const ScreenCase kScreens[] = {
     {"Tempura_Level3_5", &SM::onTempura_Level3_5, {{"pepper", 3, 6, 1, "tempura_halves.txt", "pepper", 0}}},
     {"Tempura_Level3_6", &SM::onTempura_Level3_6, {{"mushroom", 3, 5, 1, "tempura_halves.txt", "mushroom", 0}}},
     {"Tempura_Level4", &SM::onTempura_Level4, tempuraFoods("tempura_batter.txt")},
-    {"Tempura_Level5", &SM::onTempura_Level5, tempuraFoods("tempura_coating.txt")},
+    // 1052: the first piece left for last, the chopsticks resting where the route never pressed them.
+    {"Tempura_Level5", &SM::onTempura_Level5, tempuraFoods("tempura_coating.txt"), {}, {1052}},
     {"Tempura_Level6", &SM::onTempura_Level6, tempuraFoods("tempura_frying.txt")},
     {"Okonomiyaki_Level1", &SM::onOkonomiyaki_Level1, {{"okonomiyaki", 2, 0, 1, "okonomiyaki.txt", nullptr, 22.0}}},
     {"Okonomiyaki_Level2", &SM::onOkonomiyaki_Level2, {{"okonomiyaki", 2, 0, 1, "okonomiyaki.txt", nullptr, 30.9}}},
     {"Okonomiyaki_Level3", &SM::onOkonomiyaki_Level3, {{"okonomiyaki", 2, 0, 1, "okonomiyaki.txt", nullptr, 102.5}}},
     {"Okonomiyaki_Level4", &SM::onOkonomiyaki_Level4, {{"okonomiyaki", 2, 0, 1, "okonomiyaki.txt", nullptr, 174.7}}},
-    {"Takoyaki_Level1", &SM::onTakoyaki_Level1, {{"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 23.7}}},
+    // 1024: a pop-up closed before Next showed replays the entry (step 2), which the route never sees.
+    {"Takoyaki_Level1", &SM::onTakoyaki_Level1, {{"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 23.7}}, {}, {1024}},
     {"Takoyaki_Level2", &SM::onTakoyaki_Level2, {{"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 32.6}}},
     {"Takoyaki_Level3", &SM::onTakoyaki_Level3, {{"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 100.5}}},
     {"Takoyaki_Level4", &SM::onTakoyaki_Level4, {{"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 176.9}}},
+    // 1010 (both plating screens): the list scrolled away from where the route's thumbnails were.
     {"Decoration", &SM::onDecoration,
-     {{"sushi", 1, 0, 1, "sushi.txt", nullptr, 184.2}, {"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 218.5}}},
+     {{"sushi", 1, 0, 1, "sushi.txt", nullptr, 184.2}, {"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 218.5}},
+     {},
+     {1010}},
     {"Decoration1", &SM::onDecoration1,
      [] {
          std::vector<Variant> v{{"okonomiyaki", 2, 0, 1, "okonomiyaki.txt", nullptr, 199.1}};
          for (const Variant& food : tempuraFoods("tempura_plating.txt")) v.push_back(food);
          return v;
-     }()},
+     }(),
+     {},
+     {1010}},
 };
 
 // Seeds every test run plays on each screen, in two cases a screen that ctest runs side by side.
@@ -355,6 +363,9 @@ TEST_P(Hostile, FinishesAfterHostilePlay) {
     }
     for (uint32_t seed = 1 + part * kFixedSeeds / kParts; seed <= (part + 1) * kFixedSeeds / kParts; ++seed)
         if (!run(seed)) return;
+    if (part == kParts - 1)
+        for (uint32_t seed : c.kept)
+            if (!run(seed)) return;
     if (const char* budget = env("TAMBERLUX_HOSTILE_SECONDS"); budget && part == 0) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::atof(budget));
         uint32_t seed = env("TAMBERLUX_HOSTILE_FIRST_SEED") ? uint32_t(std::atol(env("TAMBERLUX_HOSTILE_FIRST_SEED")))
