@@ -355,19 +355,20 @@ inline std::optional<Vec2> nextButtonOf(LevelScreen* s, const View& v) {
     return worldOf(next);
 }
 
-// Where a route's press should land now: on the armed tool of the grip's size nearest to where
-// the route found it, when none of that size lies under the press any more. Sizes match within
-// a quarter (a tool turned while it grips has a wider box).
+// Where a route's press should land now: when no armed tool lies under it any more, on the
+// armed tool on screen of the grip's size nearest to where the route found it. Sizes match
+// within a quarter (a tool turned while it grips has a wider box).
 inline std::optional<Vec2> regrip(const Grip& g, Vec2 press, const View& v) {
     auto alike = [&](const Tool& t) {
-        return t.tag == LevelScreen::kArmed && std::abs(t.box.size.width - g.size.width) <= g.size.width / 4 &&
-               std::abs(t.box.size.height - g.size.height) <= g.size.height / 4;
+        return std::abs(t.box.size.width - g.size.width) <= g.size.width / 4 &&
+               std::abs(t.box.size.height - g.size.height) <= g.size.height / 4 && t.at.x >= 0 && t.at.x <= 768 &&
+               t.at.y >= 0 && t.at.y <= 1024;
     };
     const Tool* nearest = nullptr;
     for (const Tool& t : v.tools) {
-        if (!alike(t)) continue;
+        if (t.tag != LevelScreen::kArmed) continue;
         if (t.box.containsPoint(press)) return std::nullopt;
-        if (!nearest || t.at.distance(g.at) < nearest->at.distance(g.at)) nearest = &t;
+        if (alike(t) && (!nearest || t.at.distance(g.at) < nearest->at.distance(g.at))) nearest = &t;
     }
     if (!nearest) return std::nullopt;
     return nearest->at + g.offset;
