@@ -48,7 +48,14 @@ public:
     explicit Input(testing_support::Harness& h) : h_(h) {}
 
     void setFrame(int frame) { frame_ = frame; }
+    // A finger touches the screen only: points beyond its edges (a tool waiting off screen) come
+    // in at the nearest edge.
+    static Vec2 onScreen(Vec2 p) {
+        const engine::Size size = engine::Director::getInstance()->getVisibleSize();
+        return {std::clamp(p.x, 0.f, size.width - 1), std::clamp(p.y, 0.f, size.height - 1)};
+    }
     void down(Vec2 p) {
+        p = onScreen(p);
         if (down_) up(at_);
         if (background_) return;
         put(Op::Down, p);
@@ -57,12 +64,14 @@ public:
         at_ = p;
     }
     void move(Vec2 p) {
+        p = onScreen(p);
         if (!down_ || background_) return;
         put(Op::Move, p);
         h_.move(p.x, p.y);
         at_ = p;
     }
     void up(Vec2 p) {
+        p = onScreen(p);
         if (!down_ || background_) return;
         put(Op::Up, p);
         h_.up(p.x, p.y);
