@@ -40,9 +40,11 @@ std::unique_ptr<engine::Application> createApplication(const HostConfig& config,
         }
         return state;
     };
+    // The boxes (and links) recorded since the last ask; the record is cleared, so it stays small.
     hooks.messages = [] {
         std::vector<MessageBoxShown> shown;
         for (const engine::MessageBoxEntry& m : engine::messageBoxes()) shown.push_back({m.t, m.title, m.text});
+        engine::clearServiceRecords();
         return shown;
     };
     return std::make_unique<GameHandle>(AppDelegate::sharedApplication());

@@ -198,7 +198,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     HostConfig config{options.offline, options.webService};
     ReportHooks hooks;
     session.application = factory(config, hooks);
-    if (!hooks.java) hooks.java = [&java] { return java.calls(); };
+    if (!hooks.java) hooks.java = [&java] { return java.takeCalls(); };
     if (!session.application) {
         fail("the application could not be created");
         return kExitFailure;
@@ -288,6 +288,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
         const bool draw = !skipDraws || shotDue;
         director->mainLoop(dt, draw);
         java.collect(frameTime);  // calls made in this frame carry its time, as sounds do
+        report.collect(hooks);     // the report keeps its lists on disk, not here
         now += dt;
 
         for (; nextShot < shots.size() && shots[nextShot].t <= now + kTimeSlack; ++nextShot) {

@@ -19,7 +19,8 @@
 // video or an advert still ends then; its answer waits in the director's queue.
 //
 // Report: the Java side records every call into it; collect(t), called once a frame after the
-// frame ran, takes those calls over with t, the game time of that frame. calls() is all of them.
+// frame ran, takes those calls over with t, the game time of that frame. takeCalls() hands over
+// the calls collected since it was last called (the report's java hook), so none are kept here.
 // The destructor stops the Java side's threads (the JVM itself stays until the process ends).
 //
 // Launch: start() runs on a thread of its own (engine/jni.h, startInBackground), so the VM starts
@@ -31,6 +32,7 @@
 #include "report.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -51,7 +53,7 @@ public:
     void setWindowMode(bool windowMode);
     void advance(double t);
     void collect(double t);
-    const std::vector<JavaCall>& calls() const { return calls_; }
+    std::vector<JavaCall> takeCalls() { return std::exchange(calls_, {}); }
 
 private:
     bool launch(const Options& options, bool windowMode);  // on the starting thread

@@ -4,6 +4,14 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer builds: the leak check at exit also walks each thread's dynamically allocated
+// TLS, and the JVM's threads leave entries there it faults on; that TLS is not tracked, so the
+// check runs in processes with a JVM too (stacks, static TLS and globals are still its roots).
+// The JVM's own memory is left out by tests/lsan.supp.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;

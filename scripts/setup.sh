@@ -2,12 +2,12 @@
 # Installs the Debian packages the build, the game and the tests need (only those missing).
 set -euo pipefail
 pkgs=(
-  build-essential cmake pkg-config git clang libclang-rt-dev
+  build-essential cmake pkg-config git clang clang-tidy libclang-rt-dev
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
   libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libfreetype-dev
   rapidjson-dev libtinyxml2-dev libcurl4-openssl-dev libcpp-httplib-dev
   default-jdk-headless libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-dseg python3 openssl
+  fonts-dejavu-core fonts-dseg python3 openssl strace
   espeak-ng sox libsox-fmt-mp3 lame
 )
 missing=()

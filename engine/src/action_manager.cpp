@@ -149,6 +149,13 @@ void ActionManager::resumeTarget(Node* target) {
     if (Entry* e = find(target)) e->paused = false;
 }
 
+// A target outside the running scene that nothing but its own actions holds: nobody can put it
+// back, so its actions would wait for ever and keep it (and whatever their callbacks reach)
+// alive. It loses them unstepped.
+bool ActionManager::isOrphan(const Entry* e) {
+    return e->live > 0 && !e->target->isRunning() && e->target->referenceCount() == 1;
+}
+
 void ActionManager::update(float dt) {
     if (updating_) return;
     ++frame_;
@@ -157,6 +164,10 @@ void ActionManager::update(float dt) {
     // frame check: whatever is run during this update steps from the next one on.
     for (size_t i = 0; i < entries_.size(); ++i) {
         Entry* e = entries_[i];
+        if (isOrphan(e)) {
+            removeAllActionsFromTarget(e->target);
+            continue;
+        }
         for (size_t j = 0; j < e->slots.size() && !e->paused; ++j) {
             Action* a = e->slots[j].action;
             if (!a || e->slots[j].frame >= frame_) continue;

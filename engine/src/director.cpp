@@ -28,6 +28,13 @@ void pauseTree(Node* n) {
     n->pause();
     for (Node* c : n->getChildren()) pauseTree(c);
 }
+
+// A scene that fades out keeps its actions running (its sounds and pictures play on); its
+// schedules stop.
+void pauseSchedulesOfTree(Node* n) {
+    Director::getInstance()->getScheduler().pauseTarget(n);
+    for (Node* c : n->getChildren()) pauseSchedulesOfTree(c);
+}
 }  // namespace
 
 GLContextAttrs Director::contextAttrs_;
@@ -121,13 +128,14 @@ void Director::replaceScene(Scene* scene, Transition t) {
         updateTransition(0);
     }
     dispatcher_->cancelAllTouches();
-    pauseTree(running_.get());
     next_ = scene;
     transition_ = t;
     if (t.kind == Transition::Kind::None || t.duration <= 0) {
+        pauseTree(running_.get());
         swapPending_ = true;
         return;
     }
+    pauseSchedulesOfTree(running_.get());
     // Fade or move-in: the new scene enters now; both are drawn until the end.
     swapPending_ = false;
     transitionScene_ = running_;
@@ -178,7 +186,13 @@ void Director::runPosted() {
 void Director::purgeUnusedTextures() { textures_->removeUnusedTextures(); }
 
 void Director::mainLoop(double dt, bool draw) {
-    if (!animating_ || ended_) return;
+    if (ended_) return;
+    if (!animating_) {
+        // Stopped (in the background): nothing steps, and a frame asked for shows the scene as
+        // it stands, which is the picture of the last frame that ran, however many were drawn.
+        if (draw) drawFrame();
+        return;
+    }
     if (swapPending_ && next_) setNextScene();
     runPosted();
     scheduler_->update(float(dt));

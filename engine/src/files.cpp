@@ -47,6 +47,7 @@ std::string parentFolder(const std::string& path) {
 // Opens path with flags when it is (or, with O_CREAT, becomes) a regular file; links are followed.
 // The open itself never waits: a pipe without a peer or a device is refused like any other
 // file that is not a regular one, with one log line. A read that can't open is -1 without one.
+// On failure errno tells why (EISDIR for a folder, ENXIO for another file that is not a regular one).
 int openRegular(const std::string& path, int flags, off_t* size) {
     int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -56,12 +57,14 @@ int openRegular(const std::string& path, int flags, off_t* size) {
         } else if ((flags & O_ACCMODE) != O_RDONLY) {  // a file that can't be read reads as empty
             log("files: can't write %s: %s", path.c_str(), std::strerror(err));
         }
+        errno = err;
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         log("files: %s is not a regular file; taken as missing", path.c_str());
         ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
         return -1;
     }
     // Reads and writes of the file itself block as usual.
@@ -70,6 +73,26 @@ int openRegular(const std::string& path, int flags, off_t* size) {
     if (size) *size = st.st_size;
     return fd;
 }
+
+// Has fill write the contents (synced to disk when sync), closes fd and logs a failure under
+// path's name.
+bool finishWrite(int fd, const std::string& path, const std::function<bool(int)>& fill, bool sync) {
+    errno = 0;
+    bool ok = fill(fd) && (!sync || ::fsync(fd) == 0);
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) log("files: can't write %s: %s", path.c_str(), err ? std::strerror(err) : "the contents could not be made");
+    return ok;
+}
+
+std::function<bool(int)> bytesOf(const void* data, size_t size) {
+    return [data, size](int fd) { return writeFd(fd, data, size); };
+}
+
+}  // namespace
 
 bool writeFd(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
@@ -84,20 +107,6 @@ bool writeFd(int fd, const void* data, size_t size) {
     }
     return true;
 }
-
-// Writes the bytes (synced to disk when sync), closes fd and logs a failure under path's name.
-bool finishWrite(int fd, const std::string& path, const void* data, size_t size, bool sync) {
-    bool ok = writeFd(fd, data, size) && (!sync || ::fsync(fd) == 0);
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) log("files: can't write %s: %s", path.c_str(), std::strerror(err));
-    return ok;
-}
-
-}  // namespace
 
 void setWritablePath(const std::string& dir) {
     std::string chosen;
@@ -146,21 +155,36 @@ std::string fullPathForAsset(const std::string& name) {
     return assets.empty() ? name : assets.front() + name;
 }
 
+std::vector<std::string> pathsForAsset(const std::string& name) {
+    std::vector<std::string> found;
+    if (name.empty() || name.front() == '/') return found;
+    for (const std::string& dir : getAssetPaths())
+        if (exists(dir + name)) found.push_back(dir + name);
+    if (std::string writable = getWritablePath() + name; exists(writable)) found.push_back(writable);
+    return found;
+}
+
 int openForReading(const std::string& path) { return openRegular(path, O_RDONLY, nullptr); }
 
-std::vector<uint8_t> readAll(const std::string& path) {
-    std::vector<uint8_t> bytes;
+ReadResult read(const std::string& path, std::vector<uint8_t>& bytes, int* error) {
+    bytes.clear();
     off_t size = 0;
     int fd = openRegular(path, O_RDONLY, &size);
-    if (fd < 0) return bytes;
+    if (fd < 0) {
+        const int err = errno;
+        if (error) *error = err;
+        return err == ENOENT ? ReadResult::missing : ReadResult::unreadable;
+    }
     bytes.resize(static_cast<size_t>(size) + 1);  // one spare byte to see the end
     size_t got = 0;
+    int failure = 0;
     for (;;) {
         if (got == bytes.size()) bytes.resize(bytes.size() * 2);  // the file grew meanwhile
         ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            log("files: can't read %s: %s", path.c_str(), std::strerror(errno));
+            failure = errno;
+            log("files: can't read %s: %s", path.c_str(), std::strerror(failure));
             got = 0;
             break;
         }
@@ -169,6 +193,13 @@ std::vector<uint8_t> readAll(const std::string& path) {
     }
     ::close(fd);
     bytes.resize(got);
+    if (error) *error = failure;
+    return failure ? ReadResult::unreadable : ReadResult::ok;
+}
+
+std::vector<uint8_t> readAll(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    read(path, bytes);
     return bytes;
 }
 
@@ -180,26 +211,40 @@ std::string readText(const std::string& path) {
 bool writeAll(const std::string& path, const void* data, size_t size) {
     int fd = openRegular(path, O_WRONLY | O_CREAT | O_TRUNC, nullptr);
     if (fd < 0) return false;
-    return finishWrite(fd, path, data, size, false);
+    return finishWrite(fd, path, bytesOf(data, size), false);
 }
 
 bool writeAtomic(const std::string& path, const void* data, size_t size) {
-    // A new file of our own: whatever was left under the temporary name (a killed write's
+    return writeAtomic(path, bytesOf(data, size));
+}
+
+bool writeAtomic(const std::string& path, const std::function<bool(int fd)>& fill) {
+    // A new file of our own: whatever file was left under the temporary name (a killed write's
     // temporary, a link, a pipe) goes first, so nothing is followed or waited for.
-    const std::string temp = path + ".tmp";
-    ::unlink(temp.c_str());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    std::string temp = path + ".tmp";
+    int fd = -1;
+    if (::unlink(temp.c_str()) == 0 || errno == ENOENT) {
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    } else {
+        // Not a file (a folder, most likely): it is not ours to remove, and it must not stop
+        // every write for good, so a temporary of a name no one else has takes its place.
+        log("files: %s is in the way (%s); writing %s through a temporary of another name", temp.c_str(),
+            std::strerror(errno), path.c_str());
+        temp += ".XXXXXX";
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd >= 0) ::fchmod(fd, 0644);
+    }
     if (fd < 0) {
-        log("files: can't write %s: %s", path.c_str(), std::strerror(errno));
+        log("files: can't write %s: can't make %s: %s", path.c_str(), temp.c_str(), std::strerror(errno));
         return false;
     }
-    if (!finishWrite(fd, path, data, size, true)) {
+    if (!finishWrite(fd, temp, fill, true)) {
         ::unlink(temp.c_str());
         return false;
     }
     // rename() replaces the name itself: a link there is replaced, not followed.
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        log("files: can't write %s: %s", path.c_str(), std::strerror(errno));
+        log("files: can't write %s: can't put %s in its place: %s", path.c_str(), temp.c_str(), std::strerror(errno));
         ::unlink(temp.c_str());
         return false;
     }

@@ -8,10 +8,6 @@
 #include <link.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -262,11 +258,6 @@ bool startJavaVM(const std::string& classPath, std::string* error) {
         return true;
     }
 
-#if defined(__SANITIZE_ADDRESS__)
-    // LeakSanitizer cannot walk a process that holds a JVM (it faults in the JVM's thread-local
-    // storage at exit), so leaks are checked now, which also ends the check at exit.
-    __lsan_do_leak_check();
-#endif
     std::string cp = "-Djava.class.path=" + classPath;
     // -Xrs leaves SIGINT and SIGTERM to the game; the rest keeps a small side small and quick.
     const char* fixed[] = {"-Xrs", "-Xmx64m", "-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1",

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -15,6 +16,23 @@
 namespace engine {
 
 namespace {
+
+// True when every table the font's directory lists lies inside the file. FreeType reads tables
+// only when it needs them, so a font cut short opens and then loses glyphs without a word.
+bool tablesWithinFile(const std::string& path) {
+    const std::vector<uint8_t> bytes = files::readAll(path);
+    auto u16 = [&](size_t at) { return uint32_t(bytes[at]) << 8 | bytes[at + 1]; };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    if (bytes.size() < 12) return false;
+    if (u32(0) == 0x74746366) return true;  // 'ttcf', a collection: FreeType checks its faces
+    const size_t tables = u16(4);
+    if (12 + tables * 16 > bytes.size()) return false;
+    for (size_t i = 0; i < tables; ++i) {
+        const uint64_t offset = u32(12 + i * 16 + 8), length = u32(12 + i * 16 + 12);
+        if (offset + length > bytes.size()) return false;
+    }
+    return true;
+}
 
 // FreeType state: one library and one face per font file, kept for the life of the process.
 class Fonts {
@@ -27,11 +45,13 @@ public:
     // The face for a font name, the fallback for a missing font, or null when neither loads.
     FT_Face face(const std::string& fontFile) {
         if (auto it = byName_.find(fontFile); it != byName_.end()) return it->second;
-        FT_Face f = open(files::fullPathForAsset(fontFile));
+        const std::string path = files::fullPathForAsset(fontFile);
+        FT_Face f = open(path);
         if (!f) {
-            log("Label: font \"%s\" cannot be loaded; using DejaVu Sans", fontFile.c_str());
+            if (files::exists(path)) warn("Font \"%s\" is not a usable TrueType font; using DejaVu Sans", path.c_str());
+            else warn("Font \"%s\" is missing; using DejaVu Sans", fontFile.c_str());
             f = open(kFallbackFont);
-            if (!f) log("Label: the fallback font \"%s\" cannot be loaded either; text is not drawn", kFallbackFont);
+            if (!f) warn("The fallback font \"%s\" cannot be loaded either; text is not drawn", kFallbackFont);
         }
         byName_[fontFile] = f;
         return f;
@@ -42,7 +62,9 @@ private:
         if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
         FT_Face f = nullptr;
         if (!library_ && FT_Init_FreeType(&library_) != 0) library_ = nullptr;
-        if (library_ && files::exists(path) && FT_New_Face(library_, path.c_str(), 0, &f) != 0) f = nullptr;
+        if (library_ && files::exists(path) && tablesWithinFile(path) &&
+            FT_New_Face(library_, path.c_str(), 0, &f) != 0)
+            f = nullptr;
         if (f && !FT_IS_SCALABLE(f)) {
             FT_Done_Face(f);
             f = nullptr;

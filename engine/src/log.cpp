@@ -63,6 +63,13 @@ void log(const char* fmt, ...) {
     va_end(args);
 }
 
+void warn(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    writeLine("tamberlux: ", fmt, args);
+    va_end(args);
+}
+
 void androidLog(int priority, const char* tag, const char* fmt, ...) {
     if (!isLogEnabled()) return;
     std::string prefix;

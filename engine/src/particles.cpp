@@ -196,6 +196,13 @@ ParticleConfig ParticleConfig::defaultBurst() {
     return c;
 }
 
+ParticleConfig ParticleConfig::defaultStream() {
+    ParticleConfig c = defaultBurst();
+    c.duration = -1;
+    c.emissionRate = c.maxParticles / c.life;  // a steady flow
+    return c;
+}
+
 Image* decodeParticleImage(const std::string& base64) {
     auto bytes = plist::decodeBase64(base64);
     if (!bytes || bytes->size() < 2) return nullptr;
@@ -222,20 +229,24 @@ bool ParticleSystem::init(const ParticleConfig& config) {
     return true;
 }
 
-bool ParticleSystem::init(const std::string& plistFile) {
+bool ParticleSystem::init(const std::string& plistFile, ParticleLife expected) {
     const std::string path = files::fullPathForAsset(plistFile);
     const std::vector<uint8_t> bytes = files::readAll(path);
     ParticleConfig config;
     std::string reason;
+    const bool endless = expected == ParticleLife::Endless;
+    const char* standIn = endless ? "a default stream" : "a default burst";
+    const ParticleConfig fallback = endless ? ParticleConfig::defaultStream() : ParticleConfig::defaultBurst();
     if (bytes.empty()) {
-        if (firstTime(path)) log("ParticleSystem: cannot read \"%s\"; using a default burst", plistFile.c_str());
-        return init(ParticleConfig::defaultBurst());
+        if (firstTime(path))
+            warn("Particle file \"%s\" %s; using %s", files::exists(path) ? path.c_str() : plistFile.c_str(),
+                 files::exists(path) ? "is empty or can't be read" : "is missing", standIn);
+        return init(fallback);
     }
     if (!ParticleConfig::parse(bytes.data(), bytes.size(), config, reason)) {
         if (firstTime(path))
-            log("ParticleSystem: \"%s\" is not a particle file (%s); using a default burst", plistFile.c_str(),
-                reason.c_str());
-        return init(ParticleConfig::defaultBurst());
+            warn("Particle file \"%s\" is not a particle file (%s); using %s", path.c_str(), reason.c_str(), standIn);
+        return init(fallback);
     }
     if (!init(config)) return false;
     loadTexture(path);
@@ -261,8 +272,10 @@ void ParticleSystem::loadTexture(const std::string& plistPath) {
             }
         }
     }
-    if (firstTime(plistPath + "#texture"))
-        log("ParticleSystem: no usable texture for \"%s\" (\"%s\"); drawing dots", plistPath.c_str(), name.c_str());
+    // Named once per picture, however many particle files name it.
+    if (firstTime("#texture " + (name.empty() ? plistPath : name)))
+        warn("Particle picture \"%s\" of %s is missing and the file embeds none that reads; drawing dots",
+             name.c_str(), plistPath.c_str());
 }
 
 void ParticleSystem::setTexture(Texture2D* texture) {

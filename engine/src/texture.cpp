@@ -151,6 +151,16 @@ Texture2D* Texture2D::createPlaceholder() {
     return createWithData(px.data(), kPlaceholderSide, kPlaceholderSide);
 }
 
+Texture2D* Texture2D::createPlaceholder(int width, int height) {
+    if (!saneSide(width, height)) return nullptr;
+    Texture2D* texture = createPlaceholder();
+    if (texture) {
+        texture->width_ = width;
+        texture->height_ = height;
+    }
+    return texture;
+}
+
 // --- TextureCache -----------------------------------------------------------------------------
 
 namespace {
@@ -206,16 +216,27 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     fresh.verifiedAt = readAt;
     int width = 0, height = 0;
     const bool header = readPictureSize(bytes.data(), bytes.size(), width, height);
-    auto report = [logged = logged_, full, path, exists] {
+    const bool empty = exists && bytes.empty();
+    auto report = [logged = logged_, full, path, exists, empty](const std::string& drawn) {
         if (logged->insert(full).second)
-            log("Picture \"%s\" %s; drawing a placeholder", path.c_str(),
-                exists ? "is not a valid PNG or JPEG picture" : "is missing");
+            warn("Picture \"%s\" %s; drawing a placeholder%s", exists ? full.c_str() : path.c_str(),
+                 !exists ? "is missing" : empty ? "is empty" : "is not a valid PNG or JPEG picture", drawn.c_str());
     };
-    if (header) fresh.texture = Texture2D::createDecoding(std::move(bytes), width, height, report);
+    if (header) fresh.texture = Texture2D::createDecoding(std::move(bytes), width, height, [report] { report(""); });
     if (!fresh.texture) {
+        // A copy the damaged one hides (the build's own art) still tells the picture's size.
+        std::string drawn;
+        for (const std::string& standIn : files::pathsForAsset(path)) {
+            if (standIn == full) continue;
+            const std::vector<uint8_t> other = files::readAll(standIn);
+            if (!readPictureSize(other.data(), other.size(), width, height)) continue;
+            fresh.texture = Texture2D::createPlaceholder(width, height);
+            drawn = " at the size of the copy it hides (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+            break;
+        }
         fresh.missing = true;
-        fresh.texture = Texture2D::createPlaceholder();
-        report();
+        if (!fresh.texture) fresh.texture = Texture2D::createPlaceholder();
+        report(drawn);
     }
     Entry& slot = entries_[full];
     slot = std::move(fresh);

@@ -32,21 +32,21 @@ inline constexpr int kLockCount = kLastLockId - kFirstLockId + 1;
 inline constexpr float kThumbY = 65;
 
 struct Category {
-    int tag;                 // 1 to 4: the button's tag
-    const char* button;      // the button's picture
-    const char* thumbnail;   // printf pattern of the thumbnails, %d = item number
-    const char* picture;     // printf pattern of the item pictures, %d = item number
-    int itemCount;
-    float firstX, spacing;   // thumbnail i stands at (firstX + spacing * i, kThumbY)
-    float innerWidth;        // the list's inner width while the category shows
+    int tag = 0;                 // 1 to 4: the button's tag
+    const char* button = nullptr;      // the button's picture
+    const char* thumbnail = nullptr;   // printf pattern of the thumbnails, %d = item number
+    const char* picture = nullptr;     // printf pattern of the item pictures, %d = item number
+    int itemCount = 0;
+    float firstX = 0, spacing = 0;   // thumbnail i stands at (firstX + spacing * i, kThumbY)
+    float innerWidth = 0;        // the list's inner width while the category shows
     engine::Vec2 badge;      // where the lock badge sits on a thumbnail
 };
 
 struct Item {
-    int tag;          // 100 * category + number
-    int category;     // 1 to 4
-    int number;       // 1 to the category's item count
-    int lockId;       // 0: free
+    int tag = 0;          // 100 * category + number
+    int category = 0;     // 1 to 4
+    int number = 0;       // 1 to the category's item count
+    int lockId = 0;       // 0: free
     std::string thumbnail;
     std::string picture;
     engine::Vec2 position;  // in the list
@@ -67,17 +67,17 @@ const Item* itemByLock(int lockId);
 
 // What tells Decoration (sushi, takoyaki) and Decoration1 (okonomiyaki, tempura) apart.
 struct PlatingVariant {
-    const char* className;
-    std::array<int, 2> foods;        // the FoodIndex values it plates
-    std::array<int, 2> storyCards;   // LevelNumber for foods[0], foods[1]
-    float plateScale;                // times designScaleMin
-    float bowlScale;                 // times designScaleMin
-    bool sidePlate;                  // the side dish sits on its own plate that slides in
-    bool moreGamesIdleOffline;       // More games does nothing more while offline
+    const char* className = nullptr;
+    std::array<int, 2> foods{};        // the FoodIndex values it plates
+    std::array<int, 2> storyCards{};   // LevelNumber for foods[0], foods[1]
+    float plateScale = 0;                // times designScaleMin
+    float bowlScale = 0;                 // times designScaleMin
+    bool sidePlate = false;                  // the side dish sits on its own plate that slides in
+    bool moreGamesIdleOffline = false;       // More games does nothing more while offline
     // The side dish: parent plate's space, its scale, hidden until the first choice.
     engine::Vec2 sideItemPosition;
-    float sideItemScale;
-    bool sideItemHidden;
+    float sideItemScale = 0;
+    bool sideItemHidden = false;
 };
 
 const PlatingVariant& decorationVariant();   // Decoration

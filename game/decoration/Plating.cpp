@@ -37,6 +37,9 @@ void Plating::addSprites() {
     // Next starts eating here, and then is the camera.
     if (nextButton) nextButton->setCallback([this](Ref* sender) { onNextLevel(sender); });
     addDecorationWidgets();
+    // The panel and the category buttons share the menu's z but belong under it: the menu
+    // arrives again, after them, so that the sliding panel never covers Menu or More games.
+    if (menu) menu->setLocalZOrder(menu->getLocalZOrder());
     addDish();
     TouchStatus(false);
 }
@@ -85,7 +88,7 @@ void Plating::addDecorationWidgets() {
     if (fullDishLayer) addChild(fullDishLayer, 10);
 }
 
-std::span<ui::Button*> Plating::thumbsOf(int category) {
+std::span<RefPtr<ui::Button>> Plating::thumbsOf(int category) {
     switch (category) {
         case 1: return plateThumbs;
         case 2: return sideDishThumbs;
@@ -95,7 +98,7 @@ std::span<ui::Button*> Plating::thumbsOf(int category) {
     }
 }
 
-std::span<ui::Button* const> Plating::thumbsOf(int category) const { return const_cast<Plating*>(this)->thumbsOf(category); }
+std::span<const RefPtr<ui::Button>> Plating::thumbsOf(int category) const { return const_cast<Plating*>(this)->thumbsOf(category); }
 
 void Plating::buildCategory(int category) {
     const Category* c = decoration::categoryByTag(category);
@@ -103,7 +106,7 @@ void Plating::buildCategory(int category) {
     static constexpr void (Plating::*kChoices[])(Ref*) = {&Plating::PlateChange, &Plating::FoodChange,
                                                           &Plating::SouceChange, &Plating::ChopStickChange};
     const auto choice = kChoices[category - 1];
-    std::span<ui::Button*> thumbs = thumbsOf(category);  // the category's own array
+    std::span<RefPtr<ui::Button>> thumbs = thumbsOf(category);  // the category's own array
     Settings& settings = Settings::getInstance();
     size_t i = 0;
     for (const Item* item : decoration::itemsOf(category)) {
@@ -591,10 +594,11 @@ void Plating::takeBite() {
     if (biteCount > decoration::kBitesBeforeCamera && nextButton && !nextButton->isVisible() && !cameraShown) {
         cameraShown = true;
         nextButton->setEnabled(true);
+        // The firework and the praise play on when the camera is pressed before they come.
         nextButton->runAction(Sequence::create(DelayTime::create(0.5f), Show::create(),
-                                               call(&Plating::DelayParticle, 2, static_cast<Node*>(nextButton),
-                                                    centreOf(nextButton)),
-                                               DelayTime::create(1.0f), call(&LevelScreen::onFeedBackSound)));
+                                               cue(&Plating::DelayParticle, 2, static_cast<Node*>(nextButton),
+                                                   centreOf(nextButton)),
+                                               DelayTime::create(1.0f), cue(&LevelScreen::onFeedBackSound)));
     }
 }
 

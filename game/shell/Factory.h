@@ -1,10 +1,13 @@
 // Factory.h: the static factory shared by the game's layer classes (screens, pop-ups, banner
 // strip).
 //
-// makeZeroFilled<T>() allocates without throwing, zero-fills the memory, constructs T (whose
-// default constructor stores the visible size and origin) and calls its init(). On success the
-// object is handed to the engine's reference counting (autoreleased: a parent must take it before
-// the frame ends); when allocation or init() fails the object is destroyed and null comes back.
+// makeZeroFilled<T>() allocates without throwing, constructs T (whose default constructor stores
+// the visible size and origin) and calls its init(). Every member of the game's layer classes
+// has its zero written where it is declared (a default member initialiser; node members are
+// RefPtrs, null from the start), so a new layer never starts from what the memory held before.
+// On success the object is handed to the engine's reference counting (autoreleased: a parent
+// must take it before the frame ends); when allocation or init() fails the object is destroyed
+// and null comes back.
 //
 // sceneWith<T>() is a screen's createScene(): a new scene holding a new T (T::create()); null
 // when either cannot be made.
@@ -16,16 +19,12 @@
 #include <engine/input.h>
 #include <engine/node.h>
 
-#include <cstring>
 #include <new>
 
 template <class T>
 T* makeZeroFilled() {
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned layer");
-    void* memory = ::operator new(sizeof(T), std::nothrow);
-    if (!memory) return nullptr;
-    std::memset(memory, 0, sizeof(T));
-    T* object = ::new (memory) T();
+    T* object = new (std::nothrow) T();
+    if (!object) return nullptr;
     if (!object->init()) {
         delete object;
         return nullptr;

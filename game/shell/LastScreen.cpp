@@ -191,10 +191,8 @@ void LastScreen::DelayTask(int code) {
 void LastScreen::onFacebook(Ref*) {
     playEffect("button.mp3");
     pulse(shareButton);
-    if (!photoLoaded) {
-        log("LastScreen: no photo to share");
-        return;
-    }
+    // Without a photo the render shows the empty frame and the title, and that is what is shared.
+    if (!photoLoaded) log("LastScreen: no photo; the screen is shared as it shows");
     GenerateImage();
 }
 

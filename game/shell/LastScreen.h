@@ -92,13 +92,13 @@ private:
     bool photoLoaded = false;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);  // false once the screen has gone
 
-    engine::Sprite* background = nullptr;
-    engine::Sprite* photoFrame = nullptr;
-    engine::Sprite* photoSprite = nullptr;
-    engine::Menu* menu = nullptr;
-    engine::MenuItemImage* moreAppsButton = nullptr;
-    engine::MenuItemImage* homeButton = nullptr;
-    engine::MenuItemImage* shareButton = nullptr;
-    engine::MenuItemImage* rateButton = nullptr;
+    engine::RefPtr<engine::Sprite> background;
+    engine::RefPtr<engine::Sprite> photoFrame;
+    engine::RefPtr<engine::Sprite> photoSprite;
+    engine::RefPtr<engine::Menu> menu;
+    engine::RefPtr<engine::MenuItemImage> moreAppsButton;
+    engine::RefPtr<engine::MenuItemImage> homeButton;
+    engine::RefPtr<engine::MenuItemImage> shareButton;
+    engine::RefPtr<engine::MenuItemImage> rateButton;
     engine::TouchAllAtOnceListener* touchListener = nullptr;
 };

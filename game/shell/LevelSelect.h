@@ -90,15 +90,15 @@ private:
     float designScaleX = 1, designScaleY = 1, designScaleMin = 1;
     bool isMenuOpen = false;
 
-    engine::ui::ScrollView* dishStrip = nullptr;
-    engine::ui::Button* dishButtons[4] = {};
-    engine::ui::Button* lockBadges[2] = {};  // on the tempura and takoyaki buttons
+    engine::RefPtr<engine::ui::ScrollView> dishStrip;
+    engine::RefPtr<engine::ui::Button> dishButtons[4];
+    engine::RefPtr<engine::ui::Button> lockBadges[2];  // on the tempura and takoyaki buttons
 
-    engine::Menu* menu = nullptr;
-    engine::MenuItemImage* menuButton = nullptr;
-    engine::MenuItemImage* soundButton = nullptr;
-    engine::MenuItemImage* homeButton = nullptr;
-    engine::MenuItemImage* moreAppsButton = nullptr;
+    engine::RefPtr<engine::Menu> menu;
+    engine::RefPtr<engine::MenuItemImage> menuButton;
+    engine::RefPtr<engine::MenuItemImage> soundButton;
+    engine::RefPtr<engine::MenuItemImage> homeButton;
+    engine::RefPtr<engine::MenuItemImage> moreAppsButton;
 
     engine::TouchAllAtOnceListener* touchListener = nullptr;
     engine::KeyListener* keyListener = nullptr;

@@ -43,10 +43,10 @@ private:
     engine::Vec2 origin;
     float designScaleX = 1, designScaleY = 1, designScaleMin = 1;
 
-    engine::Sprite* backdrop = nullptr;
-    engine::Sprite* banners[3] = {};
-    engine::Sprite* touchArea = nullptr;
+    engine::RefPtr<engine::Sprite> backdrop;
+    engine::RefPtr<engine::Sprite> banners[3];
+    engine::RefPtr<engine::Sprite> touchArea;
     // Opacity 255 while the strip is in own mode, 0 otherwise; never shows (scale 0).
-    engine::Sprite* ownBannerMarker = nullptr;
+    engine::RefPtr<engine::Sprite> ownBannerMarker;
     engine::TouchAllAtOnceListener* touchListener = nullptr;
 };

@@ -76,8 +76,8 @@ public:
 private:
     engine::Vec2 framePosition;
     float designScaleMin = 1;
-    engine::Sprite* newGameFrame = nullptr;
-    engine::Sprite* newGameIcon = nullptr;
+    engine::RefPtr<engine::Sprite> newGameFrame;
+    engine::RefPtr<engine::Sprite> newGameIcon;
     std::string singleGameFilePath;
     engine::RefPtr<engine::HttpRequest> request;  // the one request in flight, if any
 };

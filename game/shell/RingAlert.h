@@ -94,8 +94,8 @@ private:
     float designScaleX = 1, designScaleY = 1, designScaleMin = 1;
     int mode = 0;  // AlertIndex at creation
     int turn = 0;  // the poster turn this poster shows
-    engine::Sprite* posterSprite = nullptr;
-    engine::ui::Button* posterCloseButton = nullptr;
+    engine::RefPtr<engine::Sprite> posterSprite;
+    engine::RefPtr<engine::ui::Button> posterCloseButton;
     // Held: it is registered only once there is something to touch.
     engine::RefPtr<engine::TouchAllAtOnceListener> touchListener;
     std::string bannerFilePath;

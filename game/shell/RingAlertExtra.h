@@ -71,12 +71,12 @@ private:
     int kind = 0;               // AlertIndexEx at creation
     bool titleVariant = false;  // kind 51: built on the title (indexScene 0)
 
-    engine::Sprite* dimLayer = nullptr;
-    engine::Sprite* board = nullptr;
-    engine::Sprite* firstButton = nullptr;
-    engine::Sprite* secondButton = nullptr;
-    engine::Sprite* thirdButton = nullptr;
-    engine::Sprite* closeButton = nullptr;
-    engine::Sprite* linkButtons[4] = {};
+    engine::RefPtr<engine::Sprite> dimLayer;
+    engine::RefPtr<engine::Sprite> board;
+    engine::RefPtr<engine::Sprite> firstButton;
+    engine::RefPtr<engine::Sprite> secondButton;
+    engine::RefPtr<engine::Sprite> thirdButton;
+    engine::RefPtr<engine::Sprite> closeButton;
+    engine::RefPtr<engine::Sprite> linkButtons[4];
     engine::TouchAllAtOnceListener* touchListener = nullptr;
 };

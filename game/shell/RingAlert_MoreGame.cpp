@@ -52,6 +52,10 @@ void RingAlert_MoreGame::onExit() {
     // A reply for a list that has left its screen is dropped.
     if (request) request->cancel();
     request = nullptr;
+    // A list the player sees that goes with its screen (a screen that handed over under it) is
+    // no longer open; the title's hidden preloader (scale 0) keeps the flag, its replies being
+    // guarded by its own existence.
+    if (listBoard && getScale() > 0 && AlertIndex_MoreGame == kListOpen) AlertIndex_MoreGame = 0;
     Layer::onExit();
 }
 

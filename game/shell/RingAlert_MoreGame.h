@@ -102,17 +102,17 @@ private:
     engine::Size visibleSize;
     engine::Vec2 origin;
     float designScaleX = 1, designScaleY = 1, designScaleMin = 1;
-    engine::Sprite* dimSprite = nullptr;
-    engine::Sprite* listBoard = nullptr;
-    engine::ui::ScrollView* scrollView = nullptr;
-    std::vector<engine::ui::Button*> gameBoxes;
-    std::vector<engine::Sprite*> boxPictures;
-    engine::ui::Button* closeButton = nullptr;
-    engine::ui::Button* topDecoration = nullptr;
+    engine::RefPtr<engine::Sprite> dimSprite;
+    engine::RefPtr<engine::Sprite> listBoard;
+    engine::RefPtr<engine::ui::ScrollView> scrollView;
+    std::vector<engine::RefPtr<engine::ui::Button>> gameBoxes;
+    std::vector<engine::RefPtr<engine::Sprite>> boxPictures;
+    engine::RefPtr<engine::ui::Button> closeButton;
+    engine::RefPtr<engine::ui::Button> topDecoration;
     // Held: it is registered only once there is something to touch.
     engine::RefPtr<engine::TouchAllAtOnceListener> touchListener;
     bool touchRegistered = false;
-    engine::Layer* connectingLayer = nullptr;
+    engine::RefPtr<engine::Layer> connectingLayer;
     int iconCounter = 0;
     std::string moreGameFilePath;
     engine::RefPtr<engine::HttpRequest> request;  // the one request in flight, if any

@@ -28,9 +28,9 @@ void applySoundSetting(engine::MenuItemImage* soundButton, bool mutesEffects = t
 void toggleSound(engine::MenuItemImage* soundButton, bool restartMusic);
 
 struct SlideMenuButtons {
-    engine::MenuItemImage* home;
-    engine::MenuItemImage* sound;
-    engine::MenuItemImage* menu;
+    engine::MenuItemImage* home = nullptr;
+    engine::MenuItemImage* sound = nullptr;
+    engine::MenuItemImage* menu = nullptr;
 };
 void slideMenu(const SlideMenuButtons& buttons, bool& isOpen, float y, float scaleX, float scaleY, float scaleMin,
                std::function<void()> whenDone);

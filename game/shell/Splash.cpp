@@ -101,9 +101,9 @@ void Splash::buildTitle() {
     addChild(title, 10);
 
     struct Piece {
-        const char* file;
+        const char* file = nullptr;
         Vec2 position, anchor;
-        float first, second;  // the rocking turns
+        float first = 0, second = 0;  // the rocking turns
     };
     const Piece pieces[4] = {
         {"title4.png", {127, 182}, {1, 0}, 3, -3},

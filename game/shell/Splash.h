@@ -108,21 +108,21 @@ private:
     engine::Vec2 origin;
     float designScaleX = 1, designScaleY = 1, designScaleMin = 1;
 
-    engine::Sprite* background = nullptr;
-    engine::Sprite* title = nullptr;
-    engine::Sprite* titlePieces[4] = {};
-    engine::Sprite* titleParts[3] = {};
-    engine::Sprite* dishes[4] = {};
-    engine::Sprite* playButton = nullptr;
+    engine::RefPtr<engine::Sprite> background;
+    engine::RefPtr<engine::Sprite> title;
+    engine::RefPtr<engine::Sprite> titlePieces[4];
+    engine::RefPtr<engine::Sprite> titleParts[3];
+    engine::RefPtr<engine::Sprite> dishes[4];
+    engine::RefPtr<engine::Sprite> playButton;
 
-    engine::Menu* menu = nullptr;
-    engine::MenuItemImage* soundButton = nullptr;
-    engine::MenuItemImage* moreAppsButton = nullptr;
-    engine::MenuItemImage* rateButton = nullptr;
-    engine::MenuItemImage* infoButton = nullptr;
+    engine::RefPtr<engine::Menu> menu;
+    engine::RefPtr<engine::MenuItemImage> soundButton;
+    engine::RefPtr<engine::MenuItemImage> moreAppsButton;
+    engine::RefPtr<engine::MenuItemImage> rateButton;
+    engine::RefPtr<engine::MenuItemImage> infoButton;
 
-    engine::Layer* loadingLayer = nullptr;
-    engine::ProgressTimer* loadingBar = nullptr;
+    engine::RefPtr<engine::Layer> loadingLayer;
+    engine::RefPtr<engine::ProgressTimer> loadingBar;
     int loadingTicks = 0;
 
     bool playEnabled = false;
@@ -132,7 +132,7 @@ private:
     engine::KeyListener* keyListener = nullptr;
     engine::Vec2 touchLocation;
 
-    NewGameIcon* newGameIconNode = nullptr;
+    engine::RefPtr<NewGameIcon> newGameIconNode;
     engine::Vec2 newGameFramePosition;
     std::string moreGameFilePath;
 };

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -104,8 +105,15 @@ TEST_F(HostRun, ScriptedSecondIsReported) {
         hooks.state = [application] {
             return std::vector<std::pair<std::string, app::ReportValue>>{{"taps", (long long)application->taps}};
         };
-        hooks.java = [] { return std::vector<app::JavaCall>{{0.25, "AdmobHelper", "showAd", {std::string("x"), 3LL, true}}}; };
-        hooks.messages = [] { return std::vector<app::MessageBoxShown>{{0.5, "No Ad to show", ""}}; };
+        // These hooks hand over what is new each time they are asked.
+        hooks.java = [asked = false]() mutable {
+            if (std::exchange(asked, true)) return std::vector<app::JavaCall>{};
+            return std::vector<app::JavaCall>{{0.25, "AdmobHelper", "showAd", {std::string("x"), 3LL, true}}};
+        };
+        hooks.messages = [asked = false]() mutable {
+            if (std::exchange(asked, true)) return std::vector<app::MessageBoxShown>{};
+            return std::vector<app::MessageBoxShown>{{0.5, "No Ad to show", ""}};
+        };
         return made;
     });
     ASSERT_EQ(code, app::kExitOk);

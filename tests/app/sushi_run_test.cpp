@@ -9,6 +9,8 @@
 #include "run_fixture.h"
 #include "support/harness.h"
 
+#include "courses/level/LevelScreen.h"
+
 #include <engine/image.h>
 
 #include <gtest/gtest.h>
@@ -124,6 +126,15 @@ TEST(SushiRun, TheWholeDishFromTheTitleToTheSharedPhoto) {
         if (s["t"].GetDouble() >= entered[9] && s["t"].GetDouble() < entered[10]) plating.push_back(s["file"].GetString());
     EXPECT_EQ(std::count(plating.begin(), plating.end(), "eat_sound_effect.mp3"), 6);
     EXPECT_EQ(std::count(plating.begin(), plating.end(), "camera.mp3"), 1);
+    // The camera was pressed 0.33 s after it showed: the praise of its reveal plays on while the
+    // screen fades out to the final screen.
+    std::vector<std::string> fade;
+    for (const auto& s : report["sounds"].GetArray())
+        if (s["t"].GetDouble() >= entered[10] && s["t"].GetDouble() < entered[10] + 0.5) fade.push_back(s["file"].GetString());
+    ASSERT_EQ(fade.size(), 1u);
+    bool praise = false;
+    for (uint32_t r = 0; r < 9; ++r) praise = praise || fade[0] == LevelScreen::praiseClip(r);
+    EXPECT_TRUE(praise) << fade[0];
 
     // The photo: written, decodable, the screen's size, and the dish on the table. The empty table
     // is the plating's background and table top, two plain colours; where the dish lies the photo

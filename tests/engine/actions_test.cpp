@@ -375,6 +375,38 @@ TEST_F(ActionsTest, CleanupEndsActionsAndPauseHoldsThem) {
     EXPECT_EQ(o->getPosition(), Vec2(30, 0));
 }
 
+// A node kept only by a RefPtr after it left the scene (a finished particle system, RemoveSelf)
+// may still be given actions: they wait while the holder lives, run if the node is put back,
+// and once the holder lets go they are dropped unrun and the node goes (no leak, no late call
+// into whoever made the callback).
+TEST_F(ActionsTest, DetachedNodeKeepsWaitingActionsOnlyWhileSomeoneHoldsIt) {
+    for (bool putBack : {false, true}) {
+        SCOPED_TRACE(putBack);
+        bool destroyed = false;
+        int calls = 0;
+        RefPtr<Probe> held(Probe::create(&destroyed));
+        layer_->addChild(held.get());
+        held->runAction(Sequence::create(DelayTime::create(0.01f), RemoveSelf::create()));
+        h_.step(2);
+        ASSERT_EQ(held->getParent(), nullptr);
+
+        held->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })));
+        h_.step(30);
+        EXPECT_EQ(calls, 0);
+        EXPECT_FALSE(destroyed);
+        if (putBack) {
+            layer_->addChild(held.get());
+            h_.step(10);
+            EXPECT_EQ(calls, 1);
+            held->removeFromParent();
+        }
+        held = nullptr;
+        h_.step(2);
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(calls, putBack ? 1 : 0);
+    }
+}
+
 TEST_F(ActionsTest, FlipXMirrorsASprite) {
     Sprite* s = makeObject<Sprite>();
     ASSERT_NE(s, nullptr);

@@ -55,26 +55,40 @@ TEST(Director, TransitionsSwapTheRunningScene) {
     }
 }
 
-TEST(Director, LeavingSceneIsPausedAndDeaf) {
-    Harness h;
-    Screen a = makeScreen("a");
-    h.director().runWithScene(a.scene);
-    int ticks = 0, callbacks = 0, touches = 0;
-    a.layer->schedule([&](float) { ++ticks; }, "tick");
-    a.layer->runAction(engine::Sequence::create(engine::DelayTime::create(0.1f),
-                                                engine::CallFunc::create([&] { ++callbacks; })));
-    auto* l = engine::TouchAllAtOnceListener::create();
-    l->onTouchesBegan = [&](auto&, auto*) { ++touches; };
-    h.director().getEventDispatcher().addListener(l, a.layer);
-    h.step();
-    EXPECT_EQ(ticks, 1);
-    Screen b = makeScreen("b");
-    h.director().replaceScene(b.scene, engine::Transition::fade(0.5f));
-    h.tap(10, 10);
-    h.step(40);
-    EXPECT_EQ(ticks, 1);
-    EXPECT_EQ(callbacks, 0);
-    EXPECT_EQ(touches, 0);
+// From the moment a change is asked for, the leaving scene is deaf and its schedules stop; through
+// a fade its actions play on (its sounds and pictures), a swap without one stops them too.
+TEST(Director, LeavingSceneIsDeafAndKeepsOnlyItsActionsThroughAFade) {
+    struct Case {
+        const char* name;
+        engine::Transition transition;
+        int callbacks;
+    };
+    const Case cases[] = {
+        {"fade", engine::Transition::fade(0.5f), 1},
+        {"none", engine::Transition::none(), 0},
+        {"move-in of 0 s", engine::Transition::moveIn(0), 0},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        Screen a = makeScreen("a");
+        h.director().runWithScene(a.scene);
+        int ticks = 0, callbacks = 0, touches = 0;
+        a.layer->schedule([&](float) { ++ticks; }, "tick");
+        a.layer->runAction(engine::Sequence::create(engine::DelayTime::create(0.1f),
+                                                    engine::CallFunc::create([&] { ++callbacks; })));
+        auto* l = engine::TouchAllAtOnceListener::create();
+        l->onTouchesBegan = [&](auto&, auto*) { ++touches; };
+        h.director().getEventDispatcher().addListener(l, a.layer);
+        h.step();
+        EXPECT_EQ(ticks, 1) << c.name;
+        Screen b = makeScreen("b");
+        h.director().replaceScene(b.scene, c.transition);
+        h.tap(10, 10);
+        h.step(40);
+        EXPECT_EQ(ticks, 1) << c.name;
+        EXPECT_EQ(callbacks, c.callbacks) << c.name;
+        EXPECT_EQ(touches, 0) << c.name;
+    }
 }
 
 TEST(Director, BothScenesDrawDuringAFade) {

@@ -1,7 +1,9 @@
 // Labels: the text box, the font fallback and the pixels drawn.
 #include "support/harness.h"
 
+#include <engine/files.h>
 #include <engine/label.h>
+#include <engine/log.h>
 
 #include <string>
 #include <vector>
@@ -73,6 +75,32 @@ TEST(Label, MissingFontFallsBackWithOneLogLine) {
     RefPtr<Label> dejavu(Label::create("100", kFallbackFont, 30));
     EXPECT_EQ(a->getContentSize(), dejavu->getContentSize());
     EXPECT_GT(b->getContentSize().width, 0);
+}
+
+// A font file that is there but damaged (cut short, empty, junk) falls back like a missing one and
+// is named once on stderr also without the debug log. FreeType alone would open the cut file and
+// lose its glyphs later without a word.
+TEST(Label, DamagedFontFallsBackAndIsNamedOnce) {
+    Harness h(64, 64, false);
+    const std::vector<uint8_t> font = files::readAll(kFallbackFont);
+    ASSERT_GT(font.size(), 4096u);
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"cut.ttf", std::vector<uint8_t>(font.begin(), font.begin() + long(font.size() / 2))},
+        {"empty.ttf", {}},
+        {"junk.ttf", std::vector<uint8_t>(4096, 0x5a)},
+    };
+    RefPtr<Label> dejavu(Label::create("10:45", kFallbackFont, 30));
+    for (const auto& [name, bytes] : cases) {
+        ASSERT_TRUE(files::writeAll(h.writablePath(name), bytes));
+        setLogEnabled(false);
+        testing::internal::CaptureStderr();
+        RefPtr<Label> a(Label::create("10:45", name, 30));
+        RefPtr<Label> b(Label::create("10:45", name, 30));
+        const std::string err = testing::internal::GetCapturedStderr();
+        setLogEnabled(true);
+        EXPECT_EQ(countOf(err, name), 1) << err;
+        EXPECT_EQ(a->getContentSize(), dejavu->getContentSize()) << name;
+    }
 }
 
 TEST(Label, DrawsItsTextInItsColourAndAlignment) {

@@ -171,7 +171,7 @@ TEST(Particles, MissingOrBrokenFileGivesDefaultBurstAndOneLogLine) {
         RefPtr<ParticleSystem> a(ParticleSystem::create(name));
         auto* b = ParticleSystem::create(name);
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(countOf(err, "ParticleSystem:"), 1) << err;
+        EXPECT_EQ(countOf(err, "Particle file"), 1) << err;
         EXPECT_EQ(countOf(err, name), 1) << err;
         ASSERT_TRUE(a && b);
         EXPECT_EQ(a->getConfig().maxParticles, ParticleConfig::defaultBurst().maxParticles);
@@ -180,7 +180,20 @@ TEST(Particles, MissingOrBrokenFileGivesDefaultBurstAndOneLogLine) {
         EXPECT_GT(a->getParticleCount(), 0);
         h.stepSeconds(1.5);
         EXPECT_EQ(a->getParent(), nullptr);
+
+        // Asked for an endless system, the stand-in is endless too: it stays and keeps emitting.
+        RefPtr<ParticleSystem> c(ParticleSystem::create(name, ParticleLife::Endless));
+        EXPECT_LT(c->getConfig().duration, 0);
+        layer->addChild(c.get());
+        h.stepSeconds(2);
+        EXPECT_EQ(c->getParent(), layer);
+        EXPECT_TRUE(c->isActive());
+        EXPECT_GT(c->getParticleCount(), 0);
+        c->removeFromParent();
     }
+    // A file that reads well keeps its own life whatever was asked.
+    ASSERT_TRUE(files::writeAll(h.writablePath("finite.plist"), plistText(burst())));
+    EXPECT_FLOAT_EQ(ParticleSystem::create("finite.plist", ParticleLife::Endless)->getConfig().duration, 0.5f);
 }
 
 TEST(Particles, RadiusModeAndBlendSettingsAreRead) {

@@ -4,6 +4,7 @@
 
 #include <engine/files.h>
 #include <engine/image.h>
+#include <engine/log.h>
 #include <engine/renderer.h>
 #include <engine/sprite.h>
 #include <engine/texture.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace engine;
@@ -579,6 +581,36 @@ TEST(TextureCache, BadPicturesGiveThePlaceholderAndOneLogLine) {
     EXPECT_EQ(Sprite::create(path)->getTexture(), first->getTexture());  // the same file: no new line
     h.step();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A damaged copy in an asset folder searched first (a player's own art over the build's) keeps
+// the size of the picture it hides, so that boxes and touch areas laid out from it stay as they
+// were, and is named once on stderr also without the debug log.
+TEST(TextureCache, ADamagedPictureKeepsTheSizeOfTheCopyItHides) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"junk", std::string(300, 'J')},
+        {"cut inside the header", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        Harness h(16, 16);
+        const std::string first = h.writablePath("first/");
+        ASSERT_TRUE(std::filesystem::create_directories(first));
+        files::setAssetPaths({first, TAMBERLUX_TEST_ASSETS "/"});
+        ASSERT_TRUE(files::writeAll(first + "test_blue.png", bytes));
+        setLogEnabled(false);
+        testing::internal::CaptureStderr();
+        RefPtr<Sprite> a(Sprite::create("test_blue.png"));
+        RefPtr<Sprite> b(Sprite::create("test_blue.png"));
+        h.step();
+        const std::string err = testing::internal::GetCapturedStderr();
+        setLogEnabled(true);
+        EXPECT_EQ(a->getContentSize(), Size(32, 48));  // the build's test_blue.png
+        EXPECT_EQ(b->getTexture(), a->getTexture());
+        EXPECT_EQ(countOf(err, "test_blue.png"), 1) << err;
+        EXPECT_EQ(countOf(err, "\n"), 1) << err;
+    }
 }
 
 // Pictures decode on the picture workers while the scene is built: a sprite knows its size at

@@ -197,27 +197,31 @@ TEST(RenderTexture, FailingSaveReportsFailureAndKeepsTheOldFile) {
     const std::string old = "the old picture";
     struct Case {
         const char* name;
-        bool blockTemp;  // true: "<name>.tmp" is a folder; false: the target itself is a folder
+        bool midway;  // true: the write fails midway (the file may not grow); false: the target is a folder
     } cases[] = {{"RenderedImage.jpg", true}, {"webPoster3.png", false}};
     for (const Case& c : cases) {
         const std::string path = h.writablePath(c.name);
-        if (c.blockTemp) {
+        if (c.midway) {
             ASSERT_TRUE(files::writeAll(path, std::string_view(old)));
-            fs::create_directory(path + ".tmp");
         } else {
             fs::create_directory(path);
         }
         SaveResult result;
         testing::internal::CaptureStderr();
-        rt->saveToFile(c.name, c.name[0] == 'R' ? RenderTexture::Format::JPEG : RenderTexture::Format::PNG,
-                       recordInto(result));
-        h.step(2);
+        {
+            std::optional<testing_support::FileSizeLimit> limit;
+            if (c.midway) limit.emplace(64);
+            rt->saveToFile(c.name, c.name[0] == 'R' ? RenderTexture::Format::JPEG : RenderTexture::Format::PNG,
+                           recordInto(result));
+            h.step(2);
+        }
         std::string err = testing::internal::GetCapturedStderr();
         ASSERT_EQ(result.calls, 1) << c.name;
         EXPECT_FALSE(result.ok) << c.name;
         EXPECT_NE(err.find(c.name), std::string::npos) << err;
-        if (c.blockTemp) {
+        if (c.midway) {
             EXPECT_EQ(files::readText(path), old);
+            EXPECT_FALSE(fs::exists(path + ".tmp"));
         } else {
             EXPECT_TRUE(fs::is_directory(path));
             EXPECT_FALSE(fs::exists(path + ".tmp"));

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <random>
@@ -156,51 +158,188 @@ TEST(SettingsBatching, ManyKeysInOneFrameCostOneWrite) {
     EXPECT_FALSE(s.getBool("V4VC_PlayVideo500", true));
 }
 
-// A damaged file, however deep, is never read recursively: the store starts empty and the file
-// stays until the next change replaces it.
-TEST_F(SettingsTest, DamagedFileIsLoggedOnceReadAsEmptyAndKeptUntilTheNextChange) {
-    const std::string cases[] = {
-        "",
-        "{",
-        "{\"isSound\": true",
-        "not json",
-        "[true, 1]",
-        "\"isSound\"",
-        "{\"isSound\": true} {}",
-        "{\"isSound\": true, \"f\": 1.5}",
-        "{\"isSound\": null}",
-        "{\"big\": 4294967296}",
-        "{\"nested\": {\"a\": 1}}",
-        std::string("\x89PNG\r\n\x1a\n\0\0\0", 11),
-        // Deep files: a recursive reader runs out of stack on them (the first in sanitizer
-        // builds, the others in any build).
-        std::string(10000, '['),
-        std::string(1000000, '['),
-        std::string(1000000, '[') + std::string(1000000, ']'),
-        "{\"isSound\": " + std::string(1000000, '{'),
+std::string utf16(const std::string& ascii, bool little, bool mark) {
+    std::string out;
+    if (mark) out += little ? "\xff\xfe" : "\xfe\xff";
+    for (char c : ascii) {
+        out += little ? c : '\0';
+        out += little ? '\0' : c;
+    }
+    return out;
+}
+
+// A file that does not read whole gives every member that read well, the others their
+// defaults; the first write keeps the file as it was beside it and says so once.
+TEST_F(SettingsTest, DamagedFileKeepsEveryGoodKeyAndIsKeptAsideBeforeTheFirstWrite) {
+    // The layout the store writes, with the bad member (if any) in the middle.
+    auto layout = [](const std::string& middle) {
+        return "{\n \"isSound\": true,\n \"level\": 125,\n" + middle + " \"name\": \"Ami\"\n}\n";
+    };
+    const std::string good = layout("");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> kept;  // of isSound, level, name
+    };
+    const std::vector<std::string> all = {"isSound", "level", "name"};
+    const Case cases[] = {
+        {"a float", layout(" \"bad\": 1.5,\n"), all},
+        {"null", layout(" \"bad\": null,\n"), all},
+        {"beyond 32 bits", layout(" \"bad\": 4294967296,\n \"bad2\": 2147483648,\n"), all},
+        {"an array", layout(" \"bad\": [1, 2],\n"), all},
+        {"an object of several lines", layout(" \"bad\": {\n  \"level\": 1,\n  \"isSound\": false\n },\n"), all},
+        {"a byte-order mark", "\xef\xbb\xbf" + good, all},
+        {"junk after the object", good + "garbage", all},
+        {"zeros after the object", good + std::string(64, '\0'), all},
+        {"UTF-16 with its mark", utf16(good, true, true), all},
+        {"UTF-16, big end, no mark", utf16(good, false, false), all},
+        {"a NUL in a member", layout(std::string(" \"bad\": \0,\n", 11)), all},
+        {"a NUL for a byte of a number", "{\n \"isSound\": true,\n \"level\": 12" + std::string(1, '\0') +
+                                             ",\n \"name\": \"Ami\"\n}\n",
+         {"isSound", "name"}},
+        {"a cut-off string", good.substr(0, good.find("Ami") + 2), {"isSound", "level"}},
+        {"a number cut short", good.substr(0, good.find("125") + 2), {"isSound"}},
+        {"the closing brace missing", good.substr(0, good.find('}')), all},
+        {"one line, cut after a member", "{\"isSound\": true, \"name\": \"Ami\", \"lev", {"isSound", "name"}},
+        {"empty", "", {}},
+        {"not an object", "[true, 125]", {}},
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), {}},
+        // Deep files: a recursive reader runs out of stack on them.
+        {"deep arrays", std::string(1000000, '['), {}},
+        {"deep in a member", "{\"isSound\": true, \"x\": " + std::string(1000000, '{'), {"isSound"}},
     };
     Settings& s = store();
-    for (const std::string& text : cases) {
-        SCOPED_TRACE(testing::PrintToString(text.substr(0, 40)) + ", " + std::to_string(text.size()) + " bytes");
-        ASSERT_TRUE(files::writeAll(file(), text));
+    const std::string damaged = file() + Settings::kDamagedSuffix;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(files::writeAll(file(), c.text));
         s.reload();
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(s.getBool("isSound"));
-        EXPECT_EQ(s.getInt("big"), 0);
-        EXPECT_TRUE(s.entries().empty());
+        auto has = [&](const char* key) { return std::find(c.kept.begin(), c.kept.end(), key) != c.kept.end(); };
+        EXPECT_EQ(s.getBool("isSound"), has("isSound"));
+        EXPECT_EQ(s.getInt("level", -1), has("level") ? 125 : -1);
+        EXPECT_EQ(s.getString("name", "-"), has("name") ? "Ami" : "-");
+        EXPECT_EQ(s.entries().size(), c.kept.size());
+        EXPECT_EQ(s.getInt("bad", -1), -1);
+        EXPECT_EQ(s.getInt("bad2", -1), -1);
         s.flushIfDirty();
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(countOf(err, "damaged"), 1) << err;
-        EXPECT_EQ(files::readText(file()), text);
+        EXPECT_EQ(files::readText(file()), c.text) << "read alone, the file stays as it is";
+
+        testing::internal::CaptureStderr();
+        s.setBool("new", true);
+        s.flushIfDirty();
+        s.setBool("new", false);
+        s.flushIfDirty();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countOf(err, "tamberlux: the settings file"), 1) << err;
+        EXPECT_EQ(countOf(err, damaged), 1) << err;
+        EXPECT_EQ(files::readText(damaged), c.text);
+
+        s.reload();
+        EXPECT_EQ(s.entries().size(), c.kept.size() + 1);
+        EXPECT_FALSE(s.getBool("new", true));
+        EXPECT_EQ(s.getString("name", "-"), has("name") ? "Ami" : "-");
     }
 
-    s.setBool("isSound", true);
-    ASSERT_TRUE(s.flush());
+    // A file that reads whole is written over with no copy and no word.
+    ASSERT_TRUE(files::removeFile(damaged));
+    ASSERT_TRUE(files::writeAll(file(), good));
     s.reload();
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(s.getBool("isSound"));
+    s.setInt("level", 3);
+    ASSERT_TRUE(s.flush());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(s.entries().size(), 1u);
+    EXPECT_FALSE(files::exists(damaged));
+    s.reload();
+    EXPECT_EQ(s.entries().size(), 3u);
+    EXPECT_EQ(s.getInt("level"), 3);
+}
+
+// Checks, in this process, that the store reads nothing from a file it can't read, writes nothing
+// over it and says why. Returns what went wrong, "" when all held.
+std::string checkUnreadable(const std::string& path, const char* why) {
+    Settings& s = Settings::getInstance();
+    s.reload();
+    testing::internal::CaptureStderr();
+    const bool sound = s.getBool("isSound");
+    const size_t count = s.entries().size();
+    s.setBool("isSound", true);
+    const bool saved = s.flush();
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::string fault;
+    if (sound || count) fault += "settings were read; ";
+    if (saved) fault += "the flush reported a save; ";
+    if (!s.getBool("isSound")) fault += "the change is not kept in memory; ";
+    if (countOf(err, "tamberlux: the settings file") != 1) fault += "stderr does not say it once; ";
+    if (err.find(why) == std::string::npos || err.find(path) == std::string::npos) fault += "the log does not say why; ";
+    if (err.find("damaged") != std::string::npos) fault += "called damaged; ";
+    if (!fault.empty()) fault += "stderr: " + err;
+    return fault;
+}
+
+TEST_F(SettingsTest, FileThatCantBeReadIsLeftAloneAndNothingIsWrittenOverIt) {
+    const std::string saved = "{\n \"isSound\": false,\n \"level\": 9\n}\n";
+
+    // A folder in its place.
+    ASSERT_EQ(mkdir(file().c_str(), 0755), 0);
+    ASSERT_TRUE(files::writeAll(file() + "/keep", "x"));
+    EXPECT_EQ(checkUnreadable(file(), "it is a folder"), "");
+    EXPECT_EQ(files::readText(file() + "/keep"), "x");
+    testing_support::removeTree(file());
+
+    // A file that opens but whose reads fail (as for root too).
+    ASSERT_EQ(symlink("/proc/self/mem", file().c_str()), 0);
+    EXPECT_EQ(checkUnreadable(file(), "Input/output error"), "");
+    char target[64] = {};
+    EXPECT_GT(readlink(file().c_str(), target, sizeof target - 1), 0) << "the link was replaced";
+    EXPECT_STREQ(target, "/proc/self/mem");
+    ASSERT_EQ(unlink(file().c_str()), 0);
+
+    // No permission to read it: as root, checked by a child that gave up root.
+    ASSERT_TRUE(files::writeAll(file(), saved));
+    ASSERT_EQ(chmod(file().c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        std::string fault;
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) fault = "can't give up root";
+        if (fault.empty()) fault = checkUnreadable(file(), "Permission denied");
+        if (write(pipeFds[1], fault.data(), fault.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string fault;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) fault.append(buffer, size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(files::readText(file()), saved);
+    for (const std::string& name : files::listWritable()) EXPECT_EQ(name, Settings::kFileName);
+}
+
+// A folder at the temporary's name takes nothing from the saves and is not removed.
+TEST_F(SettingsTest, FolderAtTheTemporarysNameDoesNotStopSaves) {
+    const std::string temp = file() + ".tmp";
+    ASSERT_EQ(mkdir(temp.c_str(), 0755), 0);
+    ASSERT_TRUE(files::writeAll(temp + "/keep", "x"));
+    Settings& s = store();
+    for (int level = 1; level <= 2; ++level) {
+        testing::internal::CaptureStderr();
+        s.setInt("level", level);
+        EXPECT_TRUE(s.flush());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(temp + " is in the way"), std::string::npos) << err;
+        s.reload();
+        EXPECT_EQ(s.getInt("level"), level);
+    }
+    EXPECT_EQ(files::readText(temp + "/keep"), "x");
+    EXPECT_EQ(files::listWritable(), std::vector<std::string>{Settings::kFileName});
 }
 
 std::string payloadFor(int n) {

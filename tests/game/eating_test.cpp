@@ -187,19 +187,19 @@ TEST_F(PhotoTest, ThePhotoOfTheSceneReplacesTheOneBefore) {
 TEST_F(PhotoTest, APhotoThatCannotBeWrittenLeavesNoneBehind) {
     Table t(h);
     ASSERT_TRUE(files::writeAll(photoPath(), std::string("an earlier dish")));
-    // The save's temporary file cannot be made: a folder stands in its place.
-    std::filesystem::create_directory(photoPath() + ".tmp");
     int calls = 0;
     bool ok = true;
-    decoration::takePhoto(t.layer->getParent(), h.director().getVisibleSize(), [&](bool saved) {
-        ++calls;
-        ok = saved;
-    });
-    h.step(2);
+    {
+        testing_support::FileSizeLimit limit(64);  // the save fails midway
+        decoration::takePhoto(t.layer->getParent(), h.director().getVisibleSize(), [&](bool saved) {
+            ++calls;
+            ok = saved;
+        });
+        h.step(2);
+    }
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(ok);
     EXPECT_FALSE(files::exists(photoPath()));
-    std::filesystem::remove(photoPath() + ".tmp");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The final screen over a photo placed in the writable folder: Share renders the screen without
 // its menu into "RenderedImage.jpg" and hands it to the Java side only once written; Rate tapped
 // twice within its pulse opens the store page once; a missing or unreadable photo shows the frame
-// empty and shares nothing; Back does nothing.
+// empty, and Share then renders and shares the screen as it shows; Back does nothing.
 #include "screen_fixture.h"
 
 #include "shell/BuildConfig.h"
@@ -128,7 +128,7 @@ TEST_F(FinalScreenTest, RateTwiceWithinItsPulseOpensTheStorePageOnceAndBackDoesN
     EXPECT_TRUE(linksOpened().empty());
 }
 
-TEST_F(FinalScreenTest, WithoutAReadablePhotoTheFrameShowsEmptyAndNothingIsShared) {
+TEST_F(FinalScreenTest, WithoutAReadablePhotoTheFrameShowsEmptyAndShareSharesTheScreenAsItShows) {
     struct Case {
         const char* name;
         std::optional<std::string> bytes;  // none: no file
@@ -159,10 +159,14 @@ TEST_F(FinalScreenTest, WithoutAReadablePhotoTheFrameShowsEmptyAndNothingIsShare
         tapOn(last->getShareButton());
         h().step(3);
         EXPECT_EQ(soundsSince(mark), std::vector<std::string>{"button.mp3"});
-        EXPECT_EQ(countOf(javaMethods(), std::string("ShareImageJNI")), 0);
-        EXPECT_EQ(engine::files::exists(photoPath()), c.bytes.has_value());  // left as it was
+        EXPECT_EQ(countOf(javaMethods(), std::string("ShareImageJNI")), 1);
+        // The render was written before the share: the screen's size, the empty frame in it.
+        engine::RefPtr<engine::Image> shared(engine::Image::createFromFile(photoPath()));
+        ASSERT_TRUE(shared);
+        EXPECT_EQ(shared->getWidth(), 768);
+        EXPECT_EQ(shared->getHeight(), 1024);
         if (c.bytes) {
-            EXPECT_EQ(engine::files::readText(photoPath()), *c.bytes);
+            EXPECT_NE(engine::files::readText(photoPath()), *c.bytes);
         }
     }
 }

@@ -11,7 +11,9 @@
 #include "courses/level/LevelScreen.h"
 #include "shell/RingAlertExtra.h"
 
+#include <engine/audio.h>
 #include <engine/director.h>
+#include <engine/particles.h>
 
 #include <fstream>
 #include <optional>
@@ -53,6 +55,25 @@ protected:
         int n = 0;
         for (engine::Node* child : screen->getChildren()) n += dynamic_cast<RingAlertExtra*>(child) != nullptr;
         return n;
+    }
+    // Whether the last play of `file` was cut at once: a stop of all effects follows it in the
+    // same frame.
+    static bool cutAtOnce(const std::string& file) {
+        const auto& calls = engine::Audio::getInstance().recording().calls;
+        for (size_t i = calls.size(); i-- > 0;) {
+            if (calls[i].type != engine::AudioEvent::Type::PlayEffect || calls[i].file != file) continue;
+            for (size_t j = i + 1; j < calls.size() && calls[j].t == calls[i].t; ++j)
+                if (calls[j].type == engine::AudioEvent::Type::StopAllEffects) return true;
+            return false;
+        }
+        return false;
+    }
+    // The last particle system a node holds, in drawing order; null if none.
+    static engine::ParticleSystem* lastParticlesOn(engine::Node* node) {
+        engine::ParticleSystem* last = nullptr;
+        for (engine::Node* child : node->getChildren())
+            if (auto* p = dynamic_cast<engine::ParticleSystem*>(child)) last = p;
+        return last;
     }
     // A screen's route (tests/app/routes/NAME, README "Scripts"), its times from the screen's
     // entry at game time `entry`; playTo plays it. A comment "#<tag> line" is a line when its tag

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace level_test;
@@ -75,6 +77,14 @@ TEST_F(OkonomiyakiToppingsTest, ShortestRouteMayonnaiseFlakesNextToPlating) {
     stepTo(dropped + 6.5);
     EXPECT_FLOAT_EQ(s->getSauceLayer()->getPercentage(), 100);
     h().up(kOverFood.x, kOverFood.y);
+
+    // The mayonnaise's success burst lies on the plate under the food, not over everything.
+    ASSERT_GT(stepUntil([&] { return s->getStepCounter() == 2; }, 8), 0);
+    engine::ParticleSystem* burst = lastParticlesOn(s->getPlate());
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->getGlobalZOrder(), 0);
+    const auto& onPlate = s->getPlate()->getChildren();
+    EXPECT_LT(std::find(onPlate.begin(), onPlate.end(), burst), std::find(onPlate.begin(), onPlate.end(), s->getFood()));
 
     // 2. The green flakes by the bowl tilt.
     ASSERT_GT(armed(s, s->getBowl()), 0);
@@ -162,6 +172,7 @@ TEST_F(OkonomiyakiToppingsTest, AnEarlyReleaseBringsEachToolBackUpright) {
     h().move(600, 700);
     h().up(600, 700);
     EXPECT_EQ(sounds("tool_back_to_place.mp3"), 1);
+    EXPECT_TRUE(cutAtOnce("tool_back_to_place.mp3"));  // played before the stop of all
     EXPECT_FALSE(s->isTouchOn());
     ASSERT_GT(armed(s, s->getBottle(), 2), 0);
     EXPECT_EQ(s->getBottle()->getPosition(), kBottleRest);
@@ -177,6 +188,7 @@ TEST_F(OkonomiyakiToppingsTest, AnEarlyReleaseBringsEachToolBackUpright) {
     h().move(600, 700);
     h().up(600, 700);
     EXPECT_EQ(sounds("tool_back_to_place.mp3"), 2);
+    EXPECT_TRUE(cutAtOnce("tool_back_to_place.mp3"));
     ASSERT_GT(armed(s, s->getBowl(), 2), 0);
     EXPECT_EQ(s->getBowl()->getPosition(), kBowlRest);
     EXPECT_TRUE(showsPicture(s->getBowl(), "tako_carrot_bowl1.png"));

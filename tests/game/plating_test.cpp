@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -223,6 +224,23 @@ TEST_F(PlatingTest, EveryThumbnailHasItsTagPictureAndLock) {
 // A locked item opens the offer and changes nothing else; the offer's YES plays the video on the
 // Java side, whose reward opens the lock: the badge goes in the next frame, the item then applies,
 // and it is open on the other plating screen too.
+// The item panel and the category buttons share the menu's z, and the menu is drawn over them
+// (the panel slides past Menu and More games on its way down and up).
+TEST_F(PlatingTest, TheMenuIsDrawnOverThePanelAndTheCategoryButtons) {
+    for (int food : {1, 2}) {
+        SCOPED_TRACE(food);
+        Plating* s = open(food);
+        ASSERT_NE(s, nullptr);
+        const auto& drawn = s->getChildren();  // in drawing order
+        auto place = [&](engine::Node* n) { return std::find(drawn.begin(), drawn.end(), n) - drawn.begin(); };
+        const auto menuAt = place(s->getMenu());
+        ASSERT_LT(size_t(menuAt), drawn.size());
+        EXPECT_EQ(s->getMenu()->getLocalZOrder(), s->getItemPanel()->getLocalZOrder());
+        EXPECT_GT(menuAt, place(s->getItemPanel()));
+        for (int c = 1; c <= 4; ++c) EXPECT_GT(menuAt, place(s->getCategoryButton(c))) << c;
+    }
+}
+
 TEST_F(PlatingTest, ALockedItemOpensTheOfferAndTheRewardOpensItOnBothScreens) {
     testing_support::NativeRecorder natives;
     natives.record("myCppFunction", JavaNatives::myCppFunction);
@@ -479,6 +497,35 @@ TEST_F(PlatingTest, EatingTakesThePhotoAndTheSixthBiteBringsTheCamera) {
     EXPECT_TRUE(last->hasPhoto());
 }
 
+// The camera pressed soon after it shows: the praise that follows its reveal 1 s later still
+// plays, while the screen fades out to the final screen.
+TEST_F(PlatingTest, TheCamerasPraisePlaysOnWhenTheCameraIsPressedEarly) {
+    Plating* s = openDressed(1);
+    ASSERT_NE(s, nullptr);
+    startEating(s);
+    h().stepSeconds(4.8);
+    ASSERT_TRUE(s->isTouchOn());
+    for (int i = 0; i < 6; ++i) {
+        tapAt({380, 300});
+        h().step(5);
+    }
+    for (int i = 0; i < 60 && !s->getNextButton()->isVisible(); ++i) h().step();
+    ASSERT_TRUE(s->getNextButton()->isVisible());
+    h().stepSeconds(0.3);
+    const size_t mark = effectMark();
+    tapOn(s->getNextButton());
+    h().stepSeconds(0.5);
+    EXPECT_TRUE(s->isLeaving());
+    h().stepSeconds(0.3);
+    std::vector<std::string> after;
+    for (auto& [file, t] : effectsSince(mark)) after.push_back(file);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], "camera.mp3");
+    bool praise = false;
+    for (uint32_t r = 0; r < 9; ++r) praise = praise || after[1] == LevelScreen::praiseClip(r);
+    EXPECT_TRUE(praise) << after[1];
+}
+
 // The bite voice: a bite that finds the 1 s voice timer idle speaks 0.3 s later, by the count
 // then.
 TEST_F(PlatingTest, TheBiteVoiceSpeaksByTheCountWhenTheTimerIsIdle) {
@@ -635,13 +682,14 @@ TEST_F(PlatingTest, MoreGamesOfflineByClass) {
 // A photo that cannot be written leaves no photo of an earlier dish for the final screen.
 TEST_F(PlatingTest, APhotoThatCannotBeWrittenLeavesTheFinalScreenWithoutOne) {
     ASSERT_TRUE(engine::files::writeAll(photoPath(), std::string("an earlier dish")));
-    std::filesystem::create_directory(photoPath() + ".tmp");
     Plating* s = openDressed(4);
     ASSERT_NE(s, nullptr);
-    startEating(s);
+    {
+        testing_support::FileSizeLimit limit(64);  // the photo's write fails midway
+        startEating(s);
+    }
     EXPECT_EQ(s->photo(), Plating::Photo::Failed);
     EXPECT_FALSE(engine::files::exists(photoPath()));
-    std::filesystem::remove(photoPath() + ".tmp");
     h().stepSeconds(4.8);
     for (int i = 0; i < 6; ++i) {
         tapAt({380, 300});

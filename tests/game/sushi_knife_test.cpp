@@ -11,6 +11,7 @@
 #include "courses/sushi/Sushi_Level3_1.h"
 #include "courses/sushi/Sushi_Level5.h"
 #include "decoration/Decoration.h"
+#include "shell/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -227,21 +228,29 @@ TEST_F(SushiKnifeTest, RollTakesItsPictureAtEachCutAndNextLeadsToPlating) {
     EXPECT_NE(runningScreen<Decoration>(), nullptr);
 }
 
-// Home pressed 0.3 s before a screen would hand over by itself: the dish selection stays.
+// Home pressed before a screen would hand over by itself: the dish selection stays, also when the
+// finger went down on Home before the hand-over and lifts after it. A finger that slides off Home
+// lets the hand-over go on.
 TEST_F(SushiKnifeTest, HomeJustBeforeAHandOverKeepsTheDishSelection) {
-    for (bool cucumber : {true, false}) {
-        SCOPED_TRACE(cucumber ? "cucumber" : "fish run");
+    enum Press { Tap, HeldAcross, SlidOff };
+    struct Case {
+        bool cucumber;
+        Press press;
+    };
+    const Case cases[] = {{true, Tap}, {false, Tap}, {true, HeldAcross}, {false, HeldAcross}, {true, SlidOff}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.cucumber ? "cucumber" : "fish run") << " press " << c.press);
         ScreenManager::onLevelSelect();
         h().step(40);
         KnifeScreen* s = nullptr;
         double last = 0;
-        if (cucumber) {
+        if (c.cucumber) {
             ScreenManager::onSushi_Level3();
             s = runningScreen<Sushi_Level3>();
             ASSERT_NE(s, nullptr);
             h().step(30);
             closeStoryBoard(s);
-            for (int c = 1; c <= 3; ++c) last = cut(s);
+            for (int cut3 = 1; cut3 <= 3; ++cut3) last = cut(s);
         } else {
             h().director().replaceScene(Sushi_Level3_1::createScene());
             h().step(2);
@@ -255,13 +264,48 @@ TEST_F(SushiKnifeTest, HomeJustBeforeAHandOverKeepsTheDishSelection) {
         tapAt(kMenu);
         stepTo(last + 3.2);
         scenes.clear();
-        tapAt(kHome);
-        EXPECT_TRUE(s->isLeaving());
+        if (c.press == Tap) {
+            tapAt(kHome);
+            EXPECT_TRUE(s->isLeaving());
+        } else {
+            press(kHome);  // down until after the screen would have handed over
+            stepTo(last + 3.9);
+            if (c.press == SlidOff) moveTo({384, 600});
+            lift(c.press == SlidOff ? Vec2{384, 600} : kHome);
+        }
         h().stepSeconds(2);
+        if (c.press == SlidOff) {
+            EXPECT_NE(runningScreen<Sushi_Level3_1>(), nullptr);
+            EXPECT_EQ(scenes, std::vector<std::string>{"Sushi_Level3_1"});
+            continue;
+        }
         EXPECT_NE(runningScreen<LevelSelect>(), nullptr);
         EXPECT_EQ(scenes, std::vector<std::string>{"LevelSelect"});
         EXPECT_EQ(WhichFood, 1);
     }
+}
+
+// The more-games list left open over the cucumber's own hand-over goes with the screen, and
+// with it its open flag; the next screen starts with touch and menu off as usual.
+TEST_F(SushiKnifeTest, AMoreGamesListOpenAtTheHandOverGoesWithTheScreenAndItsFlag) {
+    setOnline(true);
+    isLoadMoreGames = true;
+    isLoadedAllImageFromServer = 1;
+    ScreenManager::onSushi_Level3();
+    auto* s = runningScreen<Sushi_Level3>();
+    ASSERT_NE(s, nullptr);
+    h().step(30);
+    closeStoryBoard(s);
+    double last = 0;
+    for (int c = 1; c <= 3; ++c) last = cut(s);
+    stepTo(last + 2.5);
+    tapAt({710, 980});  // More games
+    ASSERT_EQ(AlertIndex_MoreGame, 200);
+    ASSERT_NE(s->getChildByTag(1001), nullptr);
+    ASSERT_GT(stepUntil([&] { return runningScreen<Sushi_Level3_1>() != nullptr; }, 3), 0);
+    h().step(2);
+    EXPECT_EQ(AlertIndex_MoreGame, 0);
+    EXPECT_EQ(RingIndex, 0);
 }
 
 TEST_F(SushiKnifeTest, AnExitPopupOpenAtTheHandOverGoesWithTheScreen) {

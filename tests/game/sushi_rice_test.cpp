@@ -7,10 +7,14 @@
 
 #include "courses/sushi/Sushi_Level2.h"
 
+#include <engine/files.h>
 #include <engine/grid.h>
+#include <engine/particles.h>
 #include <engine/texture.h>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -215,6 +219,39 @@ TEST_F(SushiRiceTest, StirringStagesKeptAcrossReleasesAndStepsOnlyOnMoves) {
     EXPECT_EQ(spoon->getPosition(), home);
     EXPECT_EQ(s->getStirStage(), 4);
     EXPECT_EQ(spoon->getTag(), 9);
+}
+
+// A salt stream file that cannot be read: the stand-in is endless like the shipped stream, so it
+// is still on the shaker when the salt hit shows it 1.6 s later (a finite stand-in would have
+// gone after 0.3 s), and the screen goes on to the bottle.
+TEST_F(SushiRiceTest, UnreadableSaltStreamStillPoursAndTheBottleFollows) {
+    const std::string dir = testing_support::makeTempDir("tamberlux-salt");
+    std::ofstream(dir + "sw_salt_d1.plist") << "garbage\n";
+    const std::vector<std::string> paths = engine::files::getAssetPaths();
+    std::vector<std::string> first = paths;
+    first.insert(first.begin(), dir);
+    engine::files::setAssetPaths(first);
+
+    Sushi_Level2* s = open();
+    ASSERT_NE(s, nullptr);
+    engine::ParticleSystem* stream = s->getSaltParticle();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_LT(stream->getConfig().duration, 0);
+    ASSERT_GT(armed(s, Sushi_Level2::Shaker, 8), 0);
+    EXPECT_EQ(stream->getParent(), s->getTool(Sushi_Level2::Shaker));
+
+    const double salted = pickAndMove(s, Sushi_Level2::Shaker, {388, 480});
+    stepTo(salted + 1.7);
+    EXPECT_TRUE(stream->isVisible());
+    EXPECT_EQ(stream->getParent(), s->getTool(Sushi_Level2::Shaker));
+    EXPECT_GT(stream->getParticleCount(), 0);
+    stepTo(salted + 2.75);
+    EXPECT_EQ(s->getSaltLayer()->getOpacity(), 255);
+    ASSERT_GT(armed(s, Sushi_Level2::Bottle, 3), 0);
+    EXPECT_EQ(s->getStepCounter(), 2);
+
+    engine::files::setAssetPaths(paths);
+    testing_support::removeTree(dir);
 }
 
 }  // namespace

@@ -227,6 +227,7 @@ TEST_F(TakoyakiMachineTest, EachStepTakesOnlyItsOwnTool) {
             moveTo(kNowhere);
             lift(kNowhere);
             EXPECT_EQ(sounds("tool_back_to_place.mp3"), backs + 1) << step;
+            EXPECT_TRUE(cutAtOnce("tool_back_to_place.mp3")) << step;  // played before the stop of all
             EXPECT_EQ(s->getToolPicked(), 0);
             EXPECT_FALSE(s->isTouchOn());
             ASSERT_GT(ready(s, step, 2), 0) << step;

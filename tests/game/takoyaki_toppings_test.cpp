@@ -102,6 +102,10 @@ TEST_F(TakoyakiToppingsTest, ShortestRouteSauceMayonnaiseParsleyNextToPlating) {
         EXPECT_EQ(bottle->getPosition(), Vec2(1152, 760));
         EXPECT_EQ(sounds("pouring_juice.mp3"), set + 1);  // one pour per bottle
         EXPECT_EQ(s->getMark(set, 0)->getTag(), 1);
+        // The bottle's success burst is the plate's child at its own z, not drawn over everything.
+        engine::ParticleSystem* burst = lastParticlesOn(s->getPlate());
+        ASSERT_NE(burst, nullptr);
+        EXPECT_EQ(burst->getGlobalZOrder(), 0);
     }
     EXPECT_TRUE(s->getMark(0, 1)->isFlippedX());
     EXPECT_FALSE(s->getMark(1, 2)->isFlippedX());
@@ -177,6 +181,7 @@ TEST_F(TakoyakiToppingsTest, TheSecondBottleLetGoEarlyComesBackAndPoursLater) {
     h().move(600, 700);
     h().up(600, 700);
     EXPECT_EQ(sounds("tool_back_to_place.mp3"), 1);
+    EXPECT_TRUE(cutAtOnce("tool_back_to_place.mp3"));  // played before the stop of all
     EXPECT_FALSE(s->isTouchOn());
     ASSERT_GT(armed(s, bottle, 2), 0);
     EXPECT_FLOAT_EQ(bottle->getRotation(), 0);

@@ -308,6 +308,7 @@ TEST_F(HalvesTest, ALiftBeforeThePlateSendsTheHeldHalfHome) {
         lift(c.moved ? away : c.pressAt);
         const double lifted = h().time();
         EXPECT_EQ(sounds("tool_back_to_place.mp3"), backs + 1);
+        EXPECT_FALSE(cutAtOnce("tool_back_to_place.mp3"));  // played after the stop of all: heard
         EXPECT_EQ(s->getToolPicked(), 0);
         EXPECT_EQ(s->getSelectedHalf(), 0);
         EXPECT_EQ(s->getActiveIndex(), -1);

@@ -7,9 +7,20 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer builds: the leak check at exit also walks each thread's dynamically allocated
+// TLS, and the JVM's threads leave entries there it faults on; that TLS is not tracked, so the
+// check runs in processes with a JVM too (stacks, static TLS and globals are still its roots).
+// The JVM's own memory is left out by tests/lsan.supp.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
 
 namespace testing_support {
 
@@ -25,6 +36,22 @@ void keepLibrariesLoaded() {
     // Loaded already: this only marks each one never to be unloaded.
     for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 #endif
+}
+
+FileSizeLimit::FileSizeLimit(uint64_t bytes) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    soft_ = old.rlim_cur;
+    hard_ = old.rlim_max;
+    signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{bytes, old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit old{soft_, hard_};
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, signal_);
 }
 
 std::string makeTempDir(const char* prefix) {

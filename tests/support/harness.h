@@ -79,6 +79,21 @@ private:
 // tests/lsan.supp can name. Kept mapped, that memory stays reachable. Nothing in other builds.
 void keepLibrariesLoaded();
 
+// While it lives, no file this process writes grows past bytes: a write beyond fails (EFBIG) and
+// the signal it would raise is ignored. A save that fails midway, as it does for root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    uint64_t soft_ = 0;
+    uint64_t hard_ = 0;
+    void (*signal_)(int) = nullptr;
+};
+
 // Makes an empty temporary folder; returns its path ending in '/'.
 std::string makeTempDir(const char* prefix = "tamberlux-test");
 void removeTree(const std::string& path);

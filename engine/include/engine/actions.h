@@ -34,7 +34,9 @@
 // A callback may remove its own node, with or without cleanup (the node stays alive until the
 // end of the frame; with cleanup the rest of the callback's sequence does not run), stop every
 // action of its node, or run new ones. Paused targets (a node outside the running scene, or
-// paused) keep their actions and their elapsed time but do not step. Actions and nodes the
+// paused) keep their actions and their elapsed time but do not step; a node outside the running
+// scene that nothing else holds any more (no parent, no RefPtr) loses its actions unstepped at
+// the next update, and with them the manager's reference. Actions and nodes the
 // manager lets go of are autoreleased, so a pointer held by the code that stopped them stays
 // good until the end of the frame. An action object runs on one node at a time; a running
 // action must not be run again elsewhere. Factories return null when given a null action.
@@ -458,6 +460,7 @@ private:
     Entry* find(const Node* target) const;
     void removeAt(Entry* e, size_t index);
     void dropEntry(Entry* e);
+    static bool isOrphan(const Entry* e);
 
     std::vector<Entry*> entries_;  // in order of arrival
     std::unordered_map<const Node*, Entry*> byTarget_;

@@ -50,7 +50,11 @@ T* makeObject(Args&&... args) {
     return object;
 }
 
-// Holds one reference for as long as it lives.
+// Holds one reference for as long as it lives. It reads as the plain pointer it holds (it
+// converts to T*), so a member kept as RefPtr<Sprite> is used like a Sprite*; a RefPtr<Derived>
+// converts to a RefPtr<Base>. Whoever names a node beyond the current call (a screen's member, a
+// component's table of nodes) keeps it through a RefPtr: the node then lives at least as long as
+// the name, whatever removes it from its parent meanwhile.
 template <class T>
 class RefPtr {
 public:
@@ -58,13 +62,14 @@ public:
     RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }  // NOLINT(google-explicit-constructor)
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    template <class U>
+    RefPtr(const RefPtr<U>& o) : RefPtr(o.get()) {}  // NOLINT(google-explicit-constructor)
     ~RefPtr() { if (p_) p_->release(); }
     RefPtr& operator=(RefPtr o) noexcept { std::swap(p_, o.p_); return *this; }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-    bool operator==(const RefPtr& o) const { return p_ == o.p_; }
+    operator T*() const { return p_; }  // NOLINT(google-explicit-constructor)
 
 private:
     T* p_ = nullptr;

@@ -9,8 +9,10 @@
 // Scene changes: replaceScene() with no transition swaps at the start of the next frame; with a
 // fade or a move-in, the new scene enters at once and both are drawn for the transition's
 // length (a length of 0 swaps at the next frame). From the moment a change is asked for, the
-// leaving scene gets no more input, and its actions and schedules are paused; touches are
-// ignored until the transition has finished.
+// leaving scene gets no more input and its schedules are paused; its actions are paused too,
+// except through a fade or move-in of some length, where they play on until the scene goes (its
+// sounds and pictures end as they would have). Touches are ignored until the transition has
+// finished.
 #pragma once
 
 #include <engine/base.h>
@@ -89,7 +91,8 @@ public:
     double getAnimationInterval() const { return animationInterval_; }
     double getTotalTime() const { return totalTime_; }
     uint64_t getTotalFrames() const { return frames_; }
-    // Frame loop stopped (background): mainLoop does nothing until startAnimation.
+    // Frame loop stopped (background): mainLoop steps nothing until startAnimation; with draw it
+    // draws the scene as it stands (the last frame's picture, for a screenshot taken meanwhile).
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }

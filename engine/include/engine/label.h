@@ -10,7 +10,8 @@
 //
 // Rules:
 //  - Fonts are found through the asset path (files.h). A font that is missing or unreadable is
-//    replaced by DejaVu Sans (kFallbackFont), with one log line per font name. FreeType faces
+//    replaced by DejaVu Sans (kFallbackFont), the font named once on stderr whatever the log
+//    switch (warn() in log.h). FreeType faces
 //    are loaded once per font file and kept.
 //  - The whole string is rasterised into one texture, drawn as one quad. It is rebuilt only when
 //    the text, font, size or alignment change, at once, so the content size is always current.

@@ -13,7 +13,11 @@
 //
 // Ownership: a parent retains its children; a running action retains its target. A node's
 // actions and schedules are paused while it is outside the running scene and end on cleanup
-// (removal with cleanup, or destruction).
+// (removal with cleanup, or destruction). Code that names a node beyond the current call keeps
+// it through a RefPtr (base.h), never a plain pointer: the node may leave its parent on its own
+// (a finished particle system, RemoveSelf, a parent's removeAllChildren). Actions run on such a
+// kept node while it is outside the scene wait; once nothing but they hold the node, they are
+// dropped without running (actions.h), so a detached node neither leaks nor calls back later.
 #pragma once
 
 #include <engine/base.h>

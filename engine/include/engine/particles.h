@@ -13,7 +13,12 @@
 // Rules:
 //  - create(file) never returns null. A missing or broken file (not a plist dict, emitterType
 //    not 0 or 1, maxParticles outside 1..kMaxParticles, particleLifespan not above 0, a setting
-//    that is not a number within +-1e6) gives a small default burst and one log line per file.
+//    that is not a number within +-1e6) gives a small default, and the file is named once on
+//    stderr, whatever the log switch (warn() in log.h). The default keeps the life the caller
+//    asked for: ParticleLife::Finite (the usual) a short
+//    burst that ends and removes itself like any finite system, ParticleLife::Endless a small
+//    endless stream that stays until its parent lets it go. A file that reads well keeps its
+//    own duration whatever was asked.
 //  - Particles move with the emitter (they live in the node's space): position, scale, rotation
 //    and visibility of the node apply to all of them. A hidden system keeps simulating.
 //  - The system steps on the node's own per-frame schedule, so it pauses with its node and
@@ -22,7 +27,7 @@
 //    endless one lives as long as its parent keeps it.
 //  - Texture: textureFileName is looked up next to the plist first, then on the asset path;
 //    without it (or when it is missing) the embedded textureImageData (base64 of a gzip- or
-//    zlib-compressed, or plain, PNG) is used; failing both, a soft white dot, with one log line.
+//    zlib-compressed, or plain, PNG) is used; failing both, a soft white dot, the picture named once on stderr.
 //    setTexture/setTextureFile replace it.
 //  - Blending: textures hold straight alpha (renderer.h). Files written for premultiplied
 //    textures use a source factor of GL_ONE; that factor is read as GL_SRC_ALPHA, which is the
@@ -80,7 +85,13 @@ struct ParticleConfig {
     static bool parse(const uint8_t* data, size_t size, ParticleConfig& out, std::string& reason);
     // The small burst used in place of a missing or broken file.
     static ParticleConfig defaultBurst();
+    // The same look as an endless stream, in place of a missing or broken endless file.
+    static ParticleConfig defaultStream();
 };
+
+// What the caller expects of a particle file: the default that stands in for a file that cannot
+// be used has this life.
+enum class ParticleLife { Finite, Endless };
 
 // Decodes embedded texture data (base64, then gzip/zlib or none, then PNG). Null on failure.
 Image* decodeParticleImage(const std::string& base64);
@@ -88,10 +99,12 @@ Image* decodeParticleImage(const std::string& base64);
 class ParticleSystem : public Node {
 public:
     // From a particle file on the asset path (see the rules above); never null.
-    static ParticleSystem* create(const std::string& plistFile) { return makeObject<ParticleSystem>(plistFile); }
+    static ParticleSystem* create(const std::string& plistFile, ParticleLife expected = ParticleLife::Finite) {
+        return makeObject<ParticleSystem>(plistFile, expected);
+    }
     static ParticleSystem* createWithConfig(const ParticleConfig& config) { return makeObject<ParticleSystem>(config); }
 
-    bool init(const std::string& plistFile);
+    bool init(const std::string& plistFile, ParticleLife expected = ParticleLife::Finite);
     bool init(const ParticleConfig& config);
     using Node::init;
 

@@ -24,9 +24,13 @@
 //    stale. Sprites that hold the old texture keep it. The file is read and its header checked
 //    on the engine thread; its pixels are decoded in the background as above.
 //  - A missing picture, or bytes that are no PNG or JPEG header, give a placeholder texture (a
-//    64x64 magenta-and-black checker) at once. A body that fails to decode behind a good header
-//    gives the stretched checker at the header's size when it is found. Either way one log line
-//    per path, never null. Once the file appears (or is rewritten) it is loaded.
+//    magenta-and-black checker) at once: at the size of the picture's stand-in when a later
+//    folder on the asset search path holds a readable picture of the same name (the build's own
+//    art behind an asset folder given first), so that boxes and touch areas made from the size
+//    stay as they were; else 64x64. A body that fails to decode behind a good header gives the
+//    stretched checker at the header's size when it is found. Either way the picture is named
+//    once per path on stderr, whatever the log switch (warn() in log.h), and the result is never
+//    null. Once the file appears (or is rewritten) it is loaded.
 //  - addImage(image, key) makes a texture from an image and caches it under key, replacing what
 //    was there; addImage(key) then returns it.
 //  - removeUnusedTextures() drops every texture that nothing but the cache holds, one still
@@ -62,6 +66,9 @@ public:
     }
     // The magenta-and-black checker shown for pictures that could not be loaded.
     static Texture2D* createPlaceholder();
+    // The checker stretched over width x height points (64x64 pixels in GL); null when the size
+    // is not sane.
+    static Texture2D* createPlaceholder(int width, int height);
     // PNG or JPEG bytes whose header gave width x height (readPictureSize), decoded in the
     // background (above). onFailed runs on the engine thread if the body does not decode.
     static Texture2D* createDecoding(std::vector<uint8_t> bytes, int width, int height,

@@ -16,7 +16,7 @@ Sprite* BatterScreen::getTool(int step) const {
 
 Sprite* BatterScreen::getLayer(int step) const {
     if (step < 1 || step > 6) return nullptr;
-    return dynamic_cast<Sprite*>(nodes_.steps[size_t(step)].layer);
+    return dynamic_cast<Sprite*>(nodes_.steps[size_t(step)].layer.get());
 }
 
 Node* BatterScreen::getStream(int step) const { return step >= 1 && step <= 6 ? nodes_.steps[size_t(step)].stream : nullptr; }
@@ -40,7 +40,7 @@ Sprite* BatterScreen::addTool(int step, const char* file, int z) {
 
 Node* BatterScreen::addStream(const char* plist, Sprite* tool, Vec2 local, float rotation) {
     if (!tool) return nullptr;
-    ParticleSystem* p = ParticleSystem::create(plist);
+    ParticleSystem* p = ParticleSystem::create(plist, ParticleLife::Endless);  // every pour stream is endless
     p->setPosition(local);
     p->setVisible(false);
     p->setRotation(rotation);
@@ -64,13 +64,13 @@ void BatterScreen::addSaltShaker() {
     if (streams[Salt]) streams[Salt]->setScale(0.9f);
 }
 
-Sprite* BatterScreen::addSiftBox(const char* box, const char* inside, const char* front, Sprite** insideOut) {
+Sprite* BatterScreen::addSiftBox(const char* box, const char* inside, const char* front, RefPtr<Sprite>* insideOut) {
     Sprite* b = addTool(Fifth, box, 7);
     if (!b) return nullptr;
     b->setScale(0.85f * designScaleMin);
     *insideOut = addChildSprite(inside, b, centreOf(b));
     streams[Fifth] = addStream("yeast-1.plist", b, {16, 208}, 40);
-    if (streams[Fifth]) static_cast<ParticleSystem*>(streams[Fifth])->setTextureFile("starch_dot.png");
+    if (streams[Fifth]) static_cast<ParticleSystem*>(streams[Fifth].get())->setTextureFile("starch_dot.png");
     if (Sprite* f = addChildSprite(front, b, centreOf(b))) f->setLocalZOrder(1);
     return b;
 }

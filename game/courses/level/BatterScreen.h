@@ -53,9 +53,9 @@ public:
     int getEggsCracked() const { return mix ? mix->eggsCracked() : 0; }
 
     struct StepPlace {
-        float startX, startY;  // where the tool waits, at the right edge or beyond it
-        float homeX, homeY;    // where its slide ends
-        float hintX, hintY;    // HandIndication's hint
+        float startX = 0, startY = 0;  // where the tool waits, at the right edge or beyond it
+        float homeX = 0, homeY = 0;    // where its slide ends
+        float hintX = 0, hintY = 0;    // HandIndication's hint
     };
     using StepPlaces = std::array<StepPlace, 8>;  // by step; [0] unused
 
@@ -77,7 +77,7 @@ protected:
     void addSaltShaker();
     // The box of step 5 (z 7, 0.85 x M): `inside` at its centre, the stream of "yeast-1.plist"
     // drawn with "starch_dot.png", the box's front over both. Null when the box cannot be made.
-    engine::Sprite* addSiftBox(const char* box, const char* inside, const char* front, engine::Sprite** insideOut);
+    engine::Sprite* addSiftBox(const char* box, const char* inside, const char* front, engine::RefPtr<engine::Sprite>* insideOut);
     // Builds the mechanic on the members and step 5's nodes (the drag probe where the table asks
     // for one); nothing when a node is missing.
     void startMix(const mechanics::PourStirTable& table, const mechanics::PourStirNodes::Step& fifth,
@@ -86,33 +86,33 @@ protected:
     void startMixWithSteps(const mechanics::PourStirTable& table,
                            const std::array<mechanics::PourStirNodes::Step, 3>& fourToSix, engine::Node* dragProbe);
 
-    engine::Sprite* dropTarget;
-    engine::Sprite* bowlBack;
-    engine::Sprite* bowlFront;
-    engine::Sprite* bowlFlour;
-    engine::Sprite* bowlEggs[2];
-    engine::Sprite* bowlWater;
-    engine::Sprite* bowlBakingPowder;
-    engine::Sprite* bowlSalt;
-    engine::NodeGrid* batterGrid;
-    engine::Sprite* batter;
+    engine::RefPtr<engine::Sprite> dropTarget;
+    engine::RefPtr<engine::Sprite> bowlBack;
+    engine::RefPtr<engine::Sprite> bowlFront;
+    engine::RefPtr<engine::Sprite> bowlFlour;
+    engine::RefPtr<engine::Sprite> bowlEggs[2];
+    engine::RefPtr<engine::Sprite> bowlWater;
+    engine::RefPtr<engine::Sprite> bowlBakingPowder;
+    engine::RefPtr<engine::Sprite> bowlSalt;
+    engine::RefPtr<engine::NodeGrid> batterGrid;
+    engine::RefPtr<engine::Sprite> batter;
 
-    engine::Sprite* flourPack;
-    engine::Sprite* flourInPack;
-    engine::Sprite* eggPlate;
-    engine::Sprite* plateEggs[2];
-    engine::Sprite* dragEgg;
-    engine::Sprite* waterJug;
-    engine::Sprite* bakingPowder;
-    engine::Sprite* saltShaker;
-    engine::Sprite* chopsticks;
-    engine::Node* streams[7];  // by step: the particle stream of each pour
+    engine::RefPtr<engine::Sprite> flourPack;
+    engine::RefPtr<engine::Sprite> flourInPack;
+    engine::RefPtr<engine::Sprite> eggPlate;
+    engine::RefPtr<engine::Sprite> plateEggs[2];
+    engine::RefPtr<engine::Sprite> dragEgg;
+    engine::RefPtr<engine::Sprite> waterJug;
+    engine::RefPtr<engine::Sprite> bakingPowder;
+    engine::RefPtr<engine::Sprite> saltShaker;
+    engine::RefPtr<engine::Sprite> chopsticks;
+    engine::RefPtr<engine::Node> streams[7];  // by step: the particle stream of each pour
 
     std::optional<mechanics::PourAndStir> mix;
 
 private:
-    const StepPlaces* places_;
-    mechanics::PourStirNodes nodes_;
+    const StepPlaces* places_ = nullptr;
+    mechanics::PourStirNodes nodes_{};
 };
 
 // The batter screens whose drops a hidden drag probe under the finger decides (tempura,
@@ -133,7 +133,7 @@ protected:
     void touchEnded() override;
     std::optional<engine::Vec2> dropHintPoint() const override;
 
-    engine::Sprite* dragProbe;
+    engine::RefPtr<engine::Sprite> dragProbe;
 
 private:
     void storePlatePoint();

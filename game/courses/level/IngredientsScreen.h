@@ -14,20 +14,20 @@
 #include "courses/level/LevelScreen.h"
 
 struct IngredientPlace {
-    const char* picture;
-    float x, y;        // target (x·X, y·M)
-    float dx, dy;      // start = target + (dx·X, dy·Y)
+    const char* picture = nullptr;
+    float x = 0, y = 0;  // target (x·X, y·M)
+    float dx = 0, dy = 0;  // start = target + (dx·X, dy·Y)
     float scale = 1;   // resting scale, times M; a pulse dips 0.1·M below it and comes back
 };
 
 inline constexpr int kMaxIngredients = 9;
 
 struct IngredientsLayout {
-    const IngredientPlace* places;  // ingredients 1..count
-    int count;                      // 1 to kMaxIngredients
-    bool countsStep;                // ToolEntry: stepCounter += 1, subStepCounter = 0
-    bool earlyTouch;                // ToolEntry hands touch and menu back 0.3 s in (HandIndication)
-    int entrySound;                 // DelaySound code ToolEntry asks for: "whoo_came.mp3"; 0: none
+    const IngredientPlace* places = nullptr;  // ingredients 1..count
+    int count = 0;                      // 1 to kMaxIngredients
+    bool countsStep = false;                // ToolEntry: stepCounter += 1, subStepCounter = 0
+    bool earlyTouch = false;                // ToolEntry hands touch and menu back 0.3 s in (HandIndication)
+    int entrySound = 0;                 // DelaySound code ToolEntry asks for: "whoo_came.mp3"; 0: none
 };
 
 // A layout over a table of places, its size checked when it is built.
@@ -62,8 +62,8 @@ protected:
 private:
     bool inRange(int i) const { return i >= 1 && i <= layout_->count; }
 
-    const IngredientsLayout* layout_;
-    engine::Sprite* ingredients[kMaxIngredients + 1];
-    engine::Vec2 ingredientTargets[kMaxIngredients + 1];
-    int pulsed;
+    const IngredientsLayout* layout_ = nullptr;
+    engine::RefPtr<engine::Sprite> ingredients[kMaxIngredients + 1];
+    engine::Vec2 ingredientTargets[kMaxIngredients + 1]{};
+    int pulsed = 0;
 };

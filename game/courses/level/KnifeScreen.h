@@ -28,19 +28,19 @@
 inline constexpr int kMaxCuts = 7;
 
 struct KnifeRow {
-    const char* screen;
-    int run;      // 0: the screen's only row; else the run (WhichFood 1 fish, 2 avocado)
-    int cuts;     // N (per vegetable on the halving screens)
+    const char* screen = nullptr;
+    int run = 0;  // 0: the screen's only row; else the run (WhichFood 1 fish, 2 avocado)
+    int cuts = 0;  // N (per vegetable on the halving screens)
     engine::Vec2 rest;
-    engine::Vec2 cutPoints[kMaxCuts];
-    engine::Vec2 liftPoints[kMaxCuts - 1];  // before cuts 2 to N
+    engine::Vec2 cutPoints[kMaxCuts]{};
+    engine::Vec2 liftPoints[kMaxCuts - 1]{};  // before cuts 2 to N
     engine::Vec2 exit;
-    const char* tapSound;
-    bool loopedCut;    // "knife_cut.mp3" looped 0.3 s to 1.5 s after the tap; else once at the tap
-    int pictureCode;   // DelayTask code at the bottom of a cut
-    int endCode;       // DelayTask code after the exit move; 0: ToolEntry (halving screens)
-    float hintDx;      // knifeHint at (width / 2 + dx, height / 2) of the knife
-    bool halving;      // one cut per vegetable, then ToolEntry
+    const char* tapSound = nullptr;
+    bool loopedCut = false;    // "knife_cut.mp3" looped 0.3 s to 1.5 s after the tap; else once at the tap
+    int pictureCode = 0;   // DelayTask code at the bottom of a cut
+    int endCode = 0;       // DelayTask code after the exit move; 0: ToolEntry (halving screens)
+    float hintDx = 0;      // knifeHint at (width / 2 + dx, height / 2) of the knife
+    bool halving = false;      // one cut per vegetable, then ToolEntry
 };
 
 const KnifeRow* knifeRow(std::string_view screen, int run = 0);
@@ -75,12 +75,12 @@ protected:
     // The food's change at the bottom of cut c; the default slides slice c out if there is one.
     virtual void showCut(int c);
 
-    engine::Sprite* knife;
-    engine::Sprite* knifeHint;
-    engine::Sprite* foodSprite;
-    engine::Sprite* slices[kMaxCuts + 1];       // 1 to N where the screen cuts slices off
-    engine::Vec2 sliceOffsets[kMaxCuts + 1];   // in foodSprite's own space
+    engine::RefPtr<engine::Sprite> knife;
+    engine::RefPtr<engine::Sprite> knifeHint;
+    engine::RefPtr<engine::Sprite> foodSprite;
+    engine::RefPtr<engine::Sprite> slices[kMaxCuts + 1];       // 1 to N where the screen cuts slices off
+    engine::Vec2 sliceOffsets[kMaxCuts + 1]{};   // in foodSprite's own space
 
 private:
-    const KnifeRow* knife_;
+    const KnifeRow* knife_ = nullptr;
 };

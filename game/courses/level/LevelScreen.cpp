@@ -323,6 +323,11 @@ void LevelScreen::leaveWith(void (*operation)()) {
 
 void LevelScreen::handOver(Scene* (*builder)()) {
     if (isLeaving() || !builder) return;
+    if (homeButton && homeButton->isSelected()) {
+        // The finger is on Home: the hand-over waits for it, and once Home is pressed it is dropped.
+        runAction(Sequence::create(DelayTime::create(0), call(&LevelScreen::handOver, builder)));
+        return;
+    }
     Scene* scene = builder();
     if (!scene) {
         log("LevelScreen: the next screen could not be built; the screen stays");
@@ -545,18 +550,20 @@ void LevelScreen::takeHit(Node* tool, int usedTag) {
     TouchStatus(false);
 }
 
-bool LevelScreen::letGo() {
+bool LevelScreen::letGo(const char* sound) {
     if (toolPicked != 1) return false;
+    const bool first = sound && row_->releaseSoundFirst;
+    if (first) playEffect(sound);
     toolPicked = 0;
     TouchStatus(false);
     if (handHints[1]) handHints[1]->setVisible(false);
     DelaySound(99);
+    if (sound && !first) playEffect(sound);
     return true;
 }
 
 bool LevelScreen::sendHome(Node* tool, Vec2 home, FiniteTimeAction* between, const char* sound) {
-    if (!tool || !letGo()) return false;
-    if (sound) playEffect(sound);
+    if (!tool || !letGo(sound)) return false;
     std::vector<FiniteTimeAction*> steps{MoveTo::create(0.5f, home)};
     if (between) steps.push_back(between);
     steps.push_back(call(&LevelScreen::HandIndication));

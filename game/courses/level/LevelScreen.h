@@ -37,8 +37,11 @@
 //  4. Chains: timed behaviour is an action sequence ending in a member callback, e.g.
 //       tool->runAction(Sequence::create(MoveTo::create(0.7f, home), call(&LevelScreen::HandIndication)));
 //     call(member, args...) is a CallFunc bound to this screen that does nothing once the
-//     screen has asked for a scene change. End a phase with call(&LevelScreen::ToolEntry) (or
-//     toolEntryNextFrame()); never call ToolEntry from a screen that may be leaving.
+//     screen has asked for a scene change: use it for what changes screens or touch (ToolEntry,
+//     HandIndication, DelayTask, Next_Wait, TouchStatus). cue(member, args...) is the same
+//     without the guard, for a sound, particle or picture that plays on while the leaving screen
+//     fades out. End a phase with call(&LevelScreen::ToolEntry) (or toolEntryNextFrame()); never
+//     call ToolEntry from a screen that may be leaving.
 //
 // HELPERS.
 //  - Drag (tool dragged onto a hidden target): enterTool() for the entry move (tagged, so a pick
@@ -55,7 +58,9 @@
 //  - Ingredients (a dish's first step): derive from IngredientsScreen (IngredientsScreen.h) and
 //    give it the dish's table of ingredients.
 //  - Hints: ArrowMove(sprite, point, rotation, type), HandIndication(), ToolTapCommon() (the
-//    drop hint point comes from dropHintPoint()); handHints[1] is the one hint in use.
+//    drop hint point comes from dropHintPoint()); handHints[1] is the hint the base and most
+//    screens move (ToolTapCommon, takeHit and letGo hide it); the takoyaki machine also points
+//    with handHints[6], which stays where it is, bobbing, once shown.
 //  - Celebrations: DelayParticle(kind, node, point) for kinds 0 (where the row has it), 1, 2, 4;
 //    onFeedBackSound(); shortReveal(delay) (on a tool after its exit moves: shortReveal(delay,
 //    tool, {moves})) and DelayTask(15), the finish sequence.
@@ -197,6 +202,14 @@ protected:
             if (!self->isLeaving()) (self->*member)(args...);
         });
     }
+    // A CallFunc on a member of this screen that runs while the screen leaves too (it lives
+    // through its fade): only for sounds, particles and pictures, never for what changes
+    // screens or touch.
+    template <class C, class... Params, class... Args>
+    engine::CallFunc* cue(void (C::*member)(Params...), Args... args) {
+        C* self = static_cast<C*>(this);
+        return engine::CallFunc::create([self, member, args...] { (self->*member)(args...); });
+    }
     // Runs ToolEntry in the next frame (a one-step sequence on the layer).
     void toolEntryNextFrame();
     void playEffect(const char* file, bool loop = false);
@@ -217,7 +230,8 @@ protected:
 
     // Scene changes asked by the screen: every one marks the screen as leaving.
     void leaveWith(void (*operation)());
-    // Replaces the running scene with the builder's scene under a move-in of 0 s, no purge.
+    // Replaces the running scene with the builder's scene under a move-in of 0 s, no purge. While
+    // the finger is on Home it waits a frame at a time; a Home pressed meanwhile wins.
     void handOver(engine::Scene* (*builder)());
 
     // Drag.
@@ -241,11 +255,12 @@ protected:
     static bool meets(const engine::Node* tool, const engine::Node* target, int tag = kArmed);
     // A hit: tag usedTag, hint hidden, toolPicked 0, touch off.
     void takeHit(engine::Node* tool, int usedTag = kSpent);
-    // Touch ended with a tool held: toolPicked 0, touch off, hint hidden, DelaySound(99); false
+    // Touch ended with a tool held: toolPicked 0, touch off, hint hidden, DelaySound(99), and the
+    // optional sound before the stop-all or after it as the row says (releaseSoundFirst); false
     // when no tool is held (nothing done). sendHome's first half, for a tool that goes home
     // without a move.
-    bool letGo();
-    // letGo(), then the optional sound, back home in 0.5 s, the optional step, HandIndication.
+    bool letGo(const char* sound = nullptr);
+    // letGo(sound), back home in 0.5 s, the optional step, HandIndication.
     // False when no tool is held (nothing done).
     bool sendHome(engine::Node* tool, engine::Vec2 home, engine::FiniteTimeAction* between = nullptr,
                   const char* sound = nullptr);
@@ -262,29 +277,29 @@ protected:
     // --- members shared by every level screen -----------------------------------------------------
     engine::Size visibleSize;
     engine::Vec2 visibleOrigin;
-    float designScaleX, designScaleY, designScaleMin, designScaleAverage;
-    bool isMenuOpen;
-    bool isFirstPopupClosed;
-    int activeIndex;
-    int taskNumber;
-    int touchEndCount;
-    int stepCounter;
-    int subStepCounter;
-    int toolPicked;
-    int soundLock;
+    float designScaleX = 0, designScaleY = 0, designScaleMin = 0, designScaleAverage = 0;
+    bool isMenuOpen = false;
+    bool isFirstPopupClosed = false;
+    int activeIndex = 0;
+    int taskNumber = 0;
+    int touchEndCount = 0;
+    int stepCounter = 0;
+    int subStepCounter = 0;
+    int toolPicked = 0;
+    int soundLock = 0;
     engine::Vec2 touchLocation;
     engine::Vec2 touchLocationInNode;
-    engine::Sprite* background;
-    engine::Sprite* tableTop;
-    engine::Sprite* handHints[7];
-    engine::Menu* menu;
-    engine::MenuItemImage* menuButton;
-    engine::MenuItemImage* soundButton;
-    engine::MenuItemImage* homeButton;
-    engine::MenuItemImage* moreAppsButton;
-    engine::MenuItemImage* nextButton;
-    engine::TouchAllAtOnceListener* touchListener;
-    engine::KeyListener* keyListener;
+    engine::RefPtr<engine::Sprite> background;
+    engine::RefPtr<engine::Sprite> tableTop;
+    engine::RefPtr<engine::Sprite> handHints[7];
+    engine::RefPtr<engine::Menu> menu;
+    engine::RefPtr<engine::MenuItemImage> menuButton;
+    engine::RefPtr<engine::MenuItemImage> soundButton;
+    engine::RefPtr<engine::MenuItemImage> homeButton;
+    engine::RefPtr<engine::MenuItemImage> moreAppsButton;
+    engine::RefPtr<engine::MenuItemImage> nextButton;
+    engine::TouchAllAtOnceListener* touchListener = nullptr;
+    engine::KeyListener* keyListener = nullptr;
 
 private:
     void addIngredientNote();
@@ -293,7 +308,7 @@ private:
     void storeTouch(const std::vector<engine::Touch*>& touches);
     void dropPendingHandBacks();
 
-    const LevelRow* row_;
-    bool popupOpen;  // a pop-up the screen opened has not closed yet
-    bool sceneChangeAsked;
+    const LevelRow* row_ = nullptr;
+    bool popupOpen = false;  // a pop-up the screen opened has not closed yet
+    bool sceneChangeAsked = false;
 };

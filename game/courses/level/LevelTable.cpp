@@ -75,10 +75,11 @@ const LevelRow kRows[] = {
     // Own celebration kinds (the screen overrides DelayParticle).
     {.screen = "Okonomiyaki_Level3", .banner = kShown, .advertLoad = true, .start = kStory, .storyTask = 1,
      .storyCard = 2, .storyZ = 101, .check = kStoryCheck, .nextCode = 1, .next = &SM::onOkonomiyaki_Level4,
-     .nextPulse = 0.1f, .rightX = 700, .nextDrop = 110, .nextTag = 0, .menuZ = 14, .wobbleLeg = 0.3f},
+     .nextPulse = 0.1f, .rightX = 700, .nextDrop = 110, .nextTag = 0, .menuZ = 14, .wobbleLeg = 0.3f,
+     .releaseSoundFirst = true},
     {.screen = "Okonomiyaki_Level4", .banner = kShown, .advertLoad = true, .start = kStory, .storyTask = 1,
      .storyCard = 3, .storyZ = 55, .check = kStoryCheck, .nextCode = 1, .next = &SM::onDecoration1,
-     .nextDisables = true, .rightX = 700, .burstOnTop = true},
+     .nextDisables = true, .rightX = 700, .releaseSoundFirst = true},
 
     // Its story check also runs ToolEntry at the first pop-up the player closes.
     {.screen = "Takoyaki_Level1", .banner = kShown, .advertLoad = false, .start = kNote, .storyTask = 1,
@@ -89,10 +90,10 @@ const LevelRow kRows[] = {
      .nextDisables = true, .rightX = 700},
     {.screen = "Takoyaki_Level3", .banner = kHidden, .advertLoad = true, .start = kStory, .storyTask = 1,
      .storyCard = 2, .storyZ = 55, .check = kStoryCheck, .nextCode = 1, .next = &SM::onTakoyaki_Level4,
-     .nextDisables = true, .rightX = 700, .burstOnTop = true, .blueBurst = true},
+     .nextDisables = true, .rightX = 700, .burstOnTop = true, .blueBurst = true, .releaseSoundFirst = true},
     {.screen = "Takoyaki_Level4", .banner = kShown, .advertLoad = true, .start = kStory, .storyTask = 1,
      .storyCard = 3, .storyZ = 55, .check = kStoryCheck, .nextCode = 1, .next = &SM::onDecoration,
-     .nextDisables = true, .rightX = 700, .burstOnTop = true},
+     .nextDisables = true, .rightX = 700, .releaseSoundFirst = true},
 };
 
 }  // namespace

@@ -31,9 +31,12 @@
 //   notePicture, noteOpenSound, noteCloseSound  the ingredient note and its DelaySound codes
 //   pickSound    what ToolTapCommon plays; pickHint: ToolTapCommon points the hint at the drop
 //   ribbonX      x of the ribbon fall in the background's own space (y 1024)
-//   burstOnTop   celebration kind 1 is drawn over everything (global z 1)
+//   burstOnTop   celebration kind 1 is drawn over everything (global z 1); only the takoyaki
+//                machine asks for it, elsewhere the burst stays at its parent's local z
 //   blueBurst    celebration kind 0 exists (a blue burst, gone after 1.5 s)
 //   rubSound, rubLock  what soapSound(1) plays and for how long soundLock stays 1
+//   releaseSoundFirst  letGo's early-release sound plays before the stop-all (DelaySound(99)),
+//                which cuts it at once; false: after it, so that it is heard
 #pragma once
 
 #include <engine/node.h>
@@ -47,16 +50,16 @@ enum class CheckVariant { Plain, Story, Own };
 inline constexpr int kCardByFood = -1;
 
 struct LevelRow {
-    const char* screen;
-    Banner banner;
-    bool advertLoad;
-    StartMode start;
-    int storyTask;
-    int storyCard;
-    int storyZ;
-    CheckVariant check;
-    int nextCode;
-    void (*next)();
+    const char* screen = nullptr;
+    Banner banner{};
+    bool advertLoad = false;
+    StartMode start{};
+    int storyTask = 0;
+    int storyCard = 0;
+    int storyZ = 0;
+    CheckVariant check{};
+    int nextCode = 0;
+    void (*next)() = nullptr;
     bool nextDisables = false;
     float nextPulse = 0.2f;
     float rightX = 710;
@@ -82,6 +85,7 @@ struct LevelRow {
     bool blueBurst = false;
     const char* rubSound = "tower_plane_fly.mp3";
     float rubLock = 0.6f;
+    bool releaseSoundFirst = false;
 };
 
 // The row of a screen class; null for a name that is not a level screen.

@@ -21,12 +21,12 @@
 #include "courses/level/KnifeScreen.h"
 
 struct SlicedFood {
-    const char* screen;
-    int run;                      // as the knife row's
-    const char* whole;            // the whole food
-    const char* slice;            // slice %d, 1 to N
-    const char* cut;              // the food after cut %d
-    float sliceX[kMaxCuts + 1];   // where slice c rests: x in the food's own space ([0] unused)
+    const char* screen = nullptr;
+    int run = 0;                      // as the knife row's
+    const char* whole = nullptr;            // the whole food
+    const char* slice = nullptr;            // slice %d, 1 to N
+    const char* cut = nullptr;              // the food after cut %d
+    float sliceX[kMaxCuts + 1]{};   // where slice c rests: x in the food's own space ([0] unused)
     engine::Vec2 place;           // the food on the board (x·X, y·M)
 };
 
@@ -51,8 +51,8 @@ protected:
     // The food's picture for cut c, then slice c slides out.
     void showCut(int c) override;
 
-    engine::Sprite* choppingBoard;
+    engine::RefPtr<engine::Sprite> choppingBoard;
 
 private:
-    const SlicedFood* food_;
+    const SlicedFood* food_ = nullptr;
 };

@@ -74,7 +74,7 @@ float BowlTilt::chainTime() const {
 // The bowl's way from the drop; a separate front makes the same moves without the callbacks.
 std::vector<FiniteTimeAction*> BowlTilt::bowlChain(bool withCallbacks) {
     Sprite* bowl = n_.bowl;
-    Node* particleNode = n_.front ? n_.front : static_cast<Node*>(bowl);
+    Node* particleNode = n_.front ? n_.front.get() : static_cast<Node*>(bowl);
     std::vector<FiniteTimeAction*> seq{Spawn::create(MoveTo::create(0.5f, at(row_.tiltAt)), RotateTo::create(0.5f, row_.tilt))};
     if (withCallbacks) {
         const char* sound = row_.sound;

@@ -66,13 +66,13 @@ const BowlTiltRow& machineOctopusTilt();
 const BowlTiltRow& takoyakiParsleyTilt();
 
 struct BowlTiltNodes {
-    engine::Sprite* bowl = nullptr;
-    engine::Node* front = nullptr;      // a front that is the bowl's sibling and moves with it (or null)
-    engine::Node* contents = nullptr;
-    std::vector<std::vector<engine::Node*>> layers;  // groups, timed by the row's layers
-    engine::Node* probe = nullptr;
-    engine::Node* target = nullptr;
-    engine::Node* burstNode = nullptr;  // kind 1 at its centre
+    engine::RefPtr<engine::Sprite> bowl;
+    engine::RefPtr<engine::Node> front;      // a front that is the bowl's sibling and moves with it (or null)
+    engine::RefPtr<engine::Node> contents;
+    std::vector<std::vector<engine::RefPtr<engine::Node>>> layers;  // groups, timed by the row's layers
+    engine::RefPtr<engine::Node> probe;
+    engine::RefPtr<engine::Node> target;
+    engine::RefPtr<engine::Node> burstNode;  // kind 1 at its centre
 };
 
 class BowlTilt {
@@ -91,9 +91,9 @@ private:
     engine::Vec2 at(DesignPoint p) const { return p.at(scales_); }
 
     const BowlTiltRow& row_;
-    BowlTiltNodes n_;
-    ScreenHooks hooks_;
-    DesignScales scales_;
+    BowlTiltNodes n_{};
+    ScreenHooks hooks_{};
+    DesignScales scales_{};
 };
 
 }  // namespace mechanics

@@ -53,16 +53,16 @@ const OilScratchRow& stoveOilScratch();
 const OilScratchRow& machineOilScratch();
 
 struct OilScratchNodes {
-    engine::Sprite* brush = nullptr;
-    engine::Sprite* eraser = nullptr;           // its blend is set by the mechanic
-    engine::RenderTexture* layer = nullptr;     // the scratch layer, hidden until the first pick
-    engine::Node* probe = nullptr;              // the drag probe
-    engine::Node* surface = nullptr;            // the rub counts while the probe meets its box
-    engine::Node* oiled = nullptr;              // shown right after the snapshot
-    std::vector<engine::Node*> snapshot;        // drawn into the layer, in this order
-    std::array<engine::Node*, 16> points{};
-    engine::Node* timer = nullptr;              // the rubbing sound's timer node (the background)
-    engine::Node* burstNode = nullptr;          // the success burst at its centre
+    engine::RefPtr<engine::Sprite> brush;
+    engine::RefPtr<engine::Sprite> eraser;           // its blend is set by the mechanic
+    engine::RefPtr<engine::RenderTexture> layer;     // the scratch layer, hidden until the first pick
+    engine::RefPtr<engine::Node> probe;              // the drag probe
+    engine::RefPtr<engine::Node> surface;            // the rub counts while the probe meets its box
+    engine::RefPtr<engine::Node> oiled;              // shown right after the snapshot
+    std::vector<engine::RefPtr<engine::Node>> snapshot;        // drawn into the layer, in this order
+    std::array<engine::RefPtr<engine::Node>, 16> points{};
+    engine::RefPtr<engine::Node> timer;              // the rubbing sound's timer node (the background)
+    engine::RefPtr<engine::Node> burstNode;          // the success burst at its centre
     engine::Size visible;                       // the visible size; the layer sits at its centre
 };
 
@@ -89,9 +89,9 @@ private:
     engine::Vec2 at(DesignPoint p) const { return p.at(scales_); }
 
     const OilScratchRow& row_;
-    OilScratchNodes n_;
-    ScreenHooks hooks_;
-    DesignScales scales_;
+    OilScratchNodes n_{};
+    ScreenHooks hooks_{};
+    DesignScales scales_{};
     bool ready_ = false;
     int count_ = 0;
     unsigned rubSoundId_ = 0;

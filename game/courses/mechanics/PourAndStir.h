@@ -163,8 +163,8 @@ struct PourStirTable {
     DropTest drop = DropTest::Probe;
     const char* releaseSound = nullptr;  // played by every early release (null: none)
     std::vector<PourRow> pours;  // the table must outlive the mechanic (the tables below are static)
-    EggRow eggs;
-    StirRow stir;
+    EggRow eggs{};
+    StirRow stir{};
 
     const PourRow* pourOf(int step) const;
 };
@@ -177,29 +177,29 @@ const PourStirTable& tempuraBatterTable();
 // The nodes a PourAndStir works on; all made and owned by the screen.
 struct PourStirNodes {
     struct Step {
-        engine::Sprite* tool = nullptr;
-        engine::Node* stream = nullptr;    // the particle stream (null for a Stream bottle)
-        engine::Node* layer = nullptr;     // the bowl layer the step fills
-        engine::Node* contents = nullptr;  // what sinks inside the tool (may be null)
+        engine::RefPtr<engine::Sprite> tool;
+        engine::RefPtr<engine::Node> stream;    // the particle stream (null for a Stream bottle)
+        engine::RefPtr<engine::Node> layer;     // the bowl layer the step fills
+        engine::RefPtr<engine::Node> contents;  // what sinks inside the tool (may be null)
     };
     std::array<Step, 8> steps{};  // by step number (1 to 6 pours; 7 the chopsticks)
 
-    engine::Node* dropTarget = nullptr;
-    engine::Node* dragProbe = nullptr;  // DropTest::Probe
-    engine::Node* background = nullptr;  // timer of the stirring periods; its tag marks a bout
-    engine::Node* bowlBack = nullptr;
-    engine::Node* bowlFront = nullptr;   // timer of the stir sound; the bursts' node
-    engine::Node* nextButton = nullptr;
+    engine::RefPtr<engine::Node> dropTarget;
+    engine::RefPtr<engine::Node> dragProbe;  // DropTest::Probe
+    engine::RefPtr<engine::Node> background;  // timer of the stirring periods; its tag marks a bout
+    engine::RefPtr<engine::Node> bowlBack;
+    engine::RefPtr<engine::Node> bowlFront;   // timer of the stir sound; the bursts' node
+    engine::RefPtr<engine::Node> nextButton;
 
-    engine::Node* eggPlate = nullptr;
-    engine::Sprite* dragEgg = nullptr;
-    std::array<engine::Sprite*, 2> plateEggs{};
-    std::array<engine::Sprite*, 2> bowlEggs{};
+    engine::RefPtr<engine::Node> eggPlate;
+    engine::RefPtr<engine::Sprite> dragEgg;
+    std::array<engine::RefPtr<engine::Sprite>, 2> plateEggs{};
+    std::array<engine::RefPtr<engine::Sprite>, 2> bowlEggs{};
 
-    engine::NodeGrid* batterGrid = nullptr;
-    engine::Sprite* batter = nullptr;
-    engine::Node* leadLayer = nullptr;             // the flour: the layer the mix is measured by
-    std::vector<engine::Node*> followLayers;       // set to the lead's opacity - 2
+    engine::RefPtr<engine::NodeGrid> batterGrid;
+    engine::RefPtr<engine::Sprite> batter;
+    engine::RefPtr<engine::Node> leadLayer;             // the flour: the layer the mix is measured by
+    std::vector<engine::RefPtr<engine::Node>> followLayers;       // set to the lead's opacity - 2
 };
 
 class PourAndStir {
@@ -240,9 +240,9 @@ private:
     engine::Vec2 at(DesignPoint p) const { return p.at(scales_); }
 
     const PourStirTable& table_;
-    PourStirNodes n_;
-    ScreenHooks hooks_;
-    DesignScales scales_;
+    PourStirNodes n_{};
+    ScreenHooks hooks_{};
+    DesignScales scales_{};
     bool held_ = false;
     int eggIndex_ = 0;
     int eggsCracked_ = 0;

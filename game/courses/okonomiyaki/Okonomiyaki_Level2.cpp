@@ -28,7 +28,7 @@ void Okonomiyaki_Level2::addSprites() {
     bowlFront = addGameSprite("oko2_bowl1.png", 386, 350, 5);
     if (!bowlBack || !bowlFront) return;
     bowlFlour = addChildSprite("oko_bowl_flour.png", bowlBack, centreOf(bowlBack));
-    for (Sprite*& egg : bowlEggs) {
+    for (auto& egg : bowlEggs) {
         egg = addChildSprite("screen1_egg_plate.png", bowlBack, {173, 375});
         if (egg) egg->setVisible(false);
     }

@@ -29,7 +29,7 @@ protected:
     std::optional<engine::Vec2> dropHintPoint() const override;
 
 private:
-    engine::Sprite* bowlScraps;
-    engine::Sprite* tempuraScraps;
-    engine::Sprite* scrapsInside;
+    engine::RefPtr<engine::Sprite> bowlScraps;
+    engine::RefPtr<engine::Sprite> tempuraScraps;
+    engine::RefPtr<engine::Sprite> scrapsInside;
 };

@@ -39,7 +39,7 @@ void Okonomiyaki_Level3::addSprites() {
     const float M = designScaleMin;
     // This screen's hand hints: 0 to 4 at 0.7 M, 5 and 6 at M.
     for (int i = 0; i < 7; ++i) handHints[i]->setScale(i < 5 ? 0.7f * M : M);
-    ParticleSystem* dust = ParticleSystem::create("backDustyParticles.plist");
+    ParticleSystem* dust = ParticleSystem::create("backDustyParticles.plist", ParticleLife::Endless);
     dust->setPosition(384, 512);
     dust->setGlobalZOrder(1);
     background->addChild(dust, 0);
@@ -503,7 +503,7 @@ void Okonomiyaki_Level3::startCooking() {
     touchPhase = 9;
     DelaySound(11);
     TouchStatus(false);
-    steam = ParticleSystem::create("kouqi.plist");
+    steam = ParticleSystem::create("kouqi.plist", ParticleLife::Endless);
     steam->setPosition(centreOf(pancake));
     pancake->addChild(steam);
     auto cook = [](Sprite* s, const char* first, const char* second) {
@@ -704,9 +704,8 @@ void Okonomiyaki_Level3::carry() {
 
 void Okonomiyaki_Level3::touchEnded() {
     if (toolPicked != 1) return;
-    // The early release: the back sound, cut at once by the stop of all effects.
-    playEffect("tool_back_to_place.mp3");
-    letGo();
+    // The early release: the back sound, cut at once by the stop of all effects (the row's order).
+    letGo("tool_back_to_place.mp3");
     releaseTool();
 }
 

@@ -229,8 +229,7 @@ void Okonomiyaki_Level4::touchEnded() {
     if (const int i = currentBottle(); i >= 0) {
         sendHome(bottles[i], at(layout_.bottleRest.x, layout_.bottleRest.y), nullptr, "tool_back_to_place.mp3");
         bottles[i]->runAction(RotateTo::create(0.5f, 0));
-    } else if (letGo()) {
-        playEffect("tool_back_to_place.mp3");
+    } else if (letGo("tool_back_to_place.mp3")) {
         tilt->release();
     }
 }

@@ -113,21 +113,21 @@ protected:
     // The bottle of the current step, or -1 at the bowl's step and after.
     int currentBottle() const { return stepCounter >= 1 && stepCounter <= layout_.bottleCount ? stepCounter - 1 : -1; }
 
-    ToppingsLayout layout_;
-    engine::Sprite* plate;
-    engine::Sprite* food;
-    engine::Sprite* bottles[2];
+    ToppingsLayout layout_{};
+    engine::RefPtr<engine::Sprite> plate;
+    engine::RefPtr<engine::Sprite> food;
+    engine::RefPtr<engine::Sprite> bottles[2];
 
 private:
     void pickBottle(int i);
     void pour(int i);
     void logIn(const char* lead, const engine::Node* node) const;
 
-    engine::Sprite* dropTarget;
-    engine::Sprite* dragProbe;
-    engine::ProgressTimer* sauceLayer;
-    engine::Sprite* toppingLayer;
-    engine::Sprite* bowl;
-    engine::Sprite* bowlContents;
+    engine::RefPtr<engine::Sprite> dropTarget;
+    engine::RefPtr<engine::Sprite> dragProbe;
+    engine::RefPtr<engine::ProgressTimer> sauceLayer;
+    engine::RefPtr<engine::Sprite> toppingLayer;
+    engine::RefPtr<engine::Sprite> bowl;
+    engine::RefPtr<engine::Sprite> bowlContents;
     std::optional<mechanics::BowlTilt> tilt;
 };

@@ -57,7 +57,7 @@ void Sushi_Level2::addSprites() {
     bowlFront = addGameSprite("sushi2_bowl3.png", 386, 331, 5);
 
     saltShaker = addGameSprite("sushi1_salt.png", 888, 711, 7);
-    saltParticle = saltShaker ? ParticleSystem::create("sw_salt_d1.plist") : nullptr;
+    saltParticle = saltShaker ? ParticleSystem::create("sw_salt_d1.plist", ParticleLife::Endless) : nullptr;
     if (saltParticle) {
         saltParticle->setPosition(61, 179);
         saltParticle->setScale(0.9f);

@@ -61,18 +61,18 @@ private:
     void mixed();
     void stopStirring();
 
-    engine::Sprite* bowlBack;
-    engine::Sprite* plainRice;
-    engine::Sprite* saltLayer;
-    engine::Sprite* vinegarLayer;
-    engine::Sprite* bowlFront;
-    engine::Sprite* saltShaker;
-    engine::ParticleSystem* saltParticle;
-    engine::Sprite* vinegarBottle;
-    engine::Sprite* vinegarDrops[6];  // 1 to 5
-    engine::Sprite* stirSpoon;
-    engine::Sprite* mixedRice;
-    engine::NodeGrid* waveGrid;
-    engine::Sprite* dropTarget;
-    int stirStage;  // 0 not stirred, 1 to 3 stirring, 4 mixed
+    engine::RefPtr<engine::Sprite> bowlBack;
+    engine::RefPtr<engine::Sprite> plainRice;
+    engine::RefPtr<engine::Sprite> saltLayer;
+    engine::RefPtr<engine::Sprite> vinegarLayer;
+    engine::RefPtr<engine::Sprite> bowlFront;
+    engine::RefPtr<engine::Sprite> saltShaker;
+    engine::RefPtr<engine::ParticleSystem> saltParticle;
+    engine::RefPtr<engine::Sprite> vinegarBottle;
+    engine::RefPtr<engine::Sprite> vinegarDrops[6];  // 1 to 5
+    engine::RefPtr<engine::Sprite> stirSpoon;
+    engine::RefPtr<engine::Sprite> mixedRice;
+    engine::RefPtr<engine::NodeGrid> waveGrid;
+    engine::RefPtr<engine::Sprite> dropTarget;
+    int stirStage = 0;  // 0 not stirred, 1 to 3 stirring, 4 mixed
 };

@@ -27,6 +27,6 @@ protected:
     void otherNextWait(int code) override;
 
 private:
-    engine::Sprite* choppingBoard;
-    engine::Sprite* cucumberHalf;  // the second half, shown from the first cut
+    engine::RefPtr<engine::Sprite> choppingBoard;
+    engine::RefPtr<engine::Sprite> cucumberHalf;  // the second half, shown from the first cut
 };

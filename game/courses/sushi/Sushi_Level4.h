@@ -64,25 +64,25 @@ private:
     void placeStrip();
     void rollTap();
 
-    engine::Sprite* bambooMat;
-    engine::Sprite* matNori;
-    engine::Sprite* riceLayer;
-    engine::Sprite* ricePile;
-    engine::Sprite* plate;
-    engine::Sprite* plateNori;
-    engine::Sprite* riceBowl;
-    engine::Sprite* bowlRice;
-    engine::Sprite* bowlFront;
-    engine::Sprite* riceSpoon;
-    engine::Sprite* spoonRice;
-    engine::Sprite* strips[3];      // 1 and 2
-    engine::Sprite* stripSlots[7];  // 1 to 6
-    engine::Sprite* sushiRoll;
-    engine::Sprite* matRoll;
-    engine::Sprite* matRollHint;
-    engine::Sprite* rubbingHand;
-    engine::Sprite* dropTarget;
-    int scoopCount;   // scoops taken from the bowl
-    int placedCount;  // strips placed on the mat
-    int heldStrip;    // the strip last picked up (1 or 2)
+    engine::RefPtr<engine::Sprite> bambooMat;
+    engine::RefPtr<engine::Sprite> matNori;
+    engine::RefPtr<engine::Sprite> riceLayer;
+    engine::RefPtr<engine::Sprite> ricePile;
+    engine::RefPtr<engine::Sprite> plate;
+    engine::RefPtr<engine::Sprite> plateNori;
+    engine::RefPtr<engine::Sprite> riceBowl;
+    engine::RefPtr<engine::Sprite> bowlRice;
+    engine::RefPtr<engine::Sprite> bowlFront;
+    engine::RefPtr<engine::Sprite> riceSpoon;
+    engine::RefPtr<engine::Sprite> spoonRice;
+    engine::RefPtr<engine::Sprite> strips[3];      // 1 and 2
+    engine::RefPtr<engine::Sprite> stripSlots[7];  // 1 to 6
+    engine::RefPtr<engine::Sprite> sushiRoll;
+    engine::RefPtr<engine::Sprite> matRoll;
+    engine::RefPtr<engine::Sprite> matRollHint;
+    engine::RefPtr<engine::Sprite> rubbingHand;
+    engine::RefPtr<engine::Sprite> dropTarget;
+    int scoopCount = 0;   // scoops taken from the bowl
+    int placedCount = 0;  // strips placed on the mat
+    int heldStrip = 0;    // the strip last picked up (1 or 2)
 };

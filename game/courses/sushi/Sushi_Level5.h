@@ -24,5 +24,5 @@ protected:
     void DelayTask(int code) override;
 
 private:
-    engine::Sprite* choppingBoard;
+    engine::RefPtr<engine::Sprite> choppingBoard;
 };

@@ -27,8 +27,8 @@ protected:
     void addSprites() override;
 
 private:
-    engine::Sprite* bowlDashi;
-    engine::Sprite* bowlSoy;
-    engine::Sprite* dashiBottle;
-    engine::Sprite* soyBottle;
+    engine::RefPtr<engine::Sprite> bowlDashi;
+    engine::RefPtr<engine::Sprite> bowlSoy;
+    engine::RefPtr<engine::Sprite> dashiBottle;
+    engine::RefPtr<engine::Sprite> soyBottle;
 };

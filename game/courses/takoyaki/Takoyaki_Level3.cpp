@@ -486,8 +486,7 @@ void Takoyaki_Level3::turnOnce(int j) {
 }
 
 void Takoyaki_Level3::touchEnded() {
-    if (!letGo()) return;  // no tool held
-    playEffect("tool_back_to_place.mp3");
+    if (!letGo("tool_back_to_place.mp3")) return;  // no tool held
     switch (stepCounter) {
         case Oil: oil->release(); break;
         case Batter: spoon->runAction(Sequence::create(moveTo(0.5f, 430, 836), call(&Takoyaki_Level3::HandIndication))); break;

@@ -108,29 +108,29 @@ private:
     // A move to a design point.
     engine::FiniteTimeAction* moveTo(float seconds, float x, float y);
 
-    engine::Sprite* dropTarget;
-    engine::Sprite* dragProbe;
-    engine::Sprite* machine;
-    engine::Sprite* machineSwitch;
-    engine::Sprite* light;
-    engine::Sprite* oiledPlate;
-    std::array<engine::Sprite*, kBalls> balls;
-    std::array<std::array<engine::Sprite*, 3>, kBalls> pieces;
-    engine::Sprite* oilBowl;
-    engine::Sprite* oilBowlFront;
-    engine::Sprite* brush;
-    engine::Sprite* batterBowl;
-    engine::Sprite* batter;
-    engine::Sprite* spoon;
-    engine::Sprite* spoonBatter;
-    std::array<engine::Sprite*, 3> foodBowls;       // carrot, onion, octopus
-    std::array<engine::Sprite*, 3> foodContents;
-    engine::Sprite* pick;
-    std::array<engine::Sprite*, 16> oilPoints;
-    engine::Sprite* eraser;
-    engine::RenderTexture* scratchLayer;
+    engine::RefPtr<engine::Sprite> dropTarget;
+    engine::RefPtr<engine::Sprite> dragProbe;
+    engine::RefPtr<engine::Sprite> machine;
+    engine::RefPtr<engine::Sprite> machineSwitch;
+    engine::RefPtr<engine::Sprite> light;
+    engine::RefPtr<engine::Sprite> oiledPlate;
+    std::array<engine::RefPtr<engine::Sprite>, kBalls> balls;
+    std::array<std::array<engine::RefPtr<engine::Sprite>, 3>, kBalls> pieces;
+    engine::RefPtr<engine::Sprite> oilBowl;
+    engine::RefPtr<engine::Sprite> oilBowlFront;
+    engine::RefPtr<engine::Sprite> brush;
+    engine::RefPtr<engine::Sprite> batterBowl;
+    engine::RefPtr<engine::Sprite> batter;
+    engine::RefPtr<engine::Sprite> spoon;
+    engine::RefPtr<engine::Sprite> spoonBatter;
+    std::array<engine::RefPtr<engine::Sprite>, 3> foodBowls;       // carrot, onion, octopus
+    std::array<engine::RefPtr<engine::Sprite>, 3> foodContents;
+    engine::RefPtr<engine::Sprite> pick;
+    std::array<engine::RefPtr<engine::Sprite>, 16> oilPoints;
+    engine::RefPtr<engine::Sprite> eraser;
+    engine::RefPtr<engine::RenderTexture> scratchLayer;
 
-    std::array<engine::Vec2, kBalls> holeCentres;
+    std::array<engine::Vec2, kBalls> holeCentres{};
     engine::Vec2 spoonHome;
     engine::Vec2 machinePoint;  // the touch point in the machine's units
 

@@ -30,6 +30,6 @@ protected:
     void pourOver(int i) override;
 
 private:
-    engine::Sprite* marks[2][kBalls];
-    engine::Vec2 ballPoints[kBalls];
+    engine::RefPtr<engine::Sprite> marks[2][kBalls];
+    engine::Vec2 ballPoints[kBalls]{};
 };

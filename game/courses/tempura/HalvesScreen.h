@@ -28,11 +28,11 @@
 #include <string_view>
 
 struct HalvesFood {
-    const char* screen;
-    const char* whole;           // both whole vegetables
-    const char* halves[2];       // halves 1 and 3, halves 2 and 4
-    const char* pieces[2];       // plate pieces 1 and 3, pieces 2 and 4
-    bool mirrorEven;             // plate pieces 2 and 4 flipped horizontally
+    const char* screen = nullptr;
+    const char* whole = nullptr;           // both whole vegetables
+    const char* halves[2]{};       // halves 1 and 3, halves 2 and 4
+    const char* pieces[2]{};       // plate pieces 1 and 3, pieces 2 and 4
+    bool mirrorEven = false;             // plate pieces 2 and 4 flipped horizontally
 };
 
 // The row of a halving screen; null for another name.
@@ -78,14 +78,14 @@ private:
     void showHalves(int vegetable);
     void dropHalf();
 
-    const HalvesFood* food_;
-    engine::Sprite* choppingBoard;
-    engine::Sprite* wholeVegetables[3];
-    engine::Sprite* halves[5];
-    engine::Vec2 halfHomes[5];
-    engine::Sprite* plate;
-    engine::Sprite* platePieces[5];
-    engine::Sprite* plateTarget;
-    int selectedHalf;  // the half held, 1 to 4; 0 none (every touch end)
-    int placedCount;   // halves on the plate, 0 again after the fourth
+    const HalvesFood* food_ = nullptr;
+    engine::RefPtr<engine::Sprite> choppingBoard;
+    engine::RefPtr<engine::Sprite> wholeVegetables[3];
+    engine::RefPtr<engine::Sprite> halves[5];
+    engine::Vec2 halfHomes[5]{};
+    engine::RefPtr<engine::Sprite> plate;
+    engine::RefPtr<engine::Sprite> platePieces[5];
+    engine::RefPtr<engine::Sprite> plateTarget;
+    int selectedHalf = 0;  // the half held, 1 to 4; 0 none (every touch end)
+    int placedCount = 0;   // halves on the plate, 0 again after the fourth
 };

@@ -57,12 +57,12 @@ protected:
 private:
     bool addShelf();
 
-    engine::ui::ScrollView* foodShelf;
-    const char* foodPictures[kPlates];
-    engine::ui::Button* shelfPlates[kPlates];
-    engine::Sprite* shelfFoods[kPlates];
-    engine::ui::Button* lockBadges[3];
-    engine::Sprite* choppingBoard;
-    int tappedPlateTag;
-    engine::ParticleSystem* pickBurst;
+    engine::RefPtr<engine::ui::ScrollView> foodShelf;
+    const char* foodPictures[kPlates]{};
+    engine::RefPtr<engine::ui::Button> shelfPlates[kPlates];
+    engine::RefPtr<engine::Sprite> shelfFoods[kPlates];
+    engine::RefPtr<engine::ui::Button> lockBadges[3];
+    engine::RefPtr<engine::Sprite> choppingBoard;
+    int tappedPlateTag = 0;
+    engine::RefPtr<engine::ParticleSystem> pickBurst;
 };

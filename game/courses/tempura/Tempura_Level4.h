@@ -27,7 +27,7 @@ protected:
     void DelaySound(int code) override;
 
 private:
-    engine::Sprite* bowlCornStarch;
-    engine::Sprite* cornStarch;
-    engine::Sprite* starchInBox;
+    engine::RefPtr<engine::Sprite> bowlCornStarch;
+    engine::RefPtr<engine::Sprite> cornStarch;
+    engine::RefPtr<engine::Sprite> starchInBox;
 };

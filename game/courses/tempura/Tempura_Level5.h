@@ -17,11 +17,11 @@
 
 // One food's pieces on this screen, in design units.
 struct CoatingFood {
-    float pieceScale;                       // × designScaleMin
-    std::array<engine::Vec2, 4> rawPoints;     // on the left plate, pieces 1 to 4
-    std::array<engine::Vec2, 4> coatedPoints;  // on the right plate
-    bool mirrorsEvenPieces;                 // pieces 2 and 4 mirrored horizontally (not on the sticks)
-    bool otherHalfEvenPieces;               // pieces 2 and 4 use "tem4_Food%d_1_%d.png"
+    float pieceScale = 0;                       // × designScaleMin
+    std::array<engine::Vec2, 4> rawPoints{};     // on the left plate, pieces 1 to 4
+    std::array<engine::Vec2, 4> coatedPoints{};  // on the right plate
+    bool mirrorsEvenPieces = false;                 // pieces 2 and 4 mirrored horizontally (not on the sticks)
+    bool otherHalfEvenPieces = false;               // pieces 2 and 4 use "tem4_Food%d_1_%d.png"
 };
 
 class Tempura_Level5 : public LevelScreen {
@@ -73,20 +73,20 @@ private:
     void backToLaterRest();
     void pictureOf(engine::Sprite* sprite, int piece, int stage);
 
-    int food_;
-    int currentPiece;
-    bool isHolding;
-    bool isCoated;
-    engine::Sprite* dipZone;
-    engine::Sprite* tipProbe;
-    engine::Sprite* bowlBack;
-    engine::Sprite* bowlFront;
-    engine::Sprite* batter;
-    engine::Sprite* bowlOverlay;
-    engine::Sprite* leftPlate;
-    std::array<engine::Sprite*, 4> pieces;
-    engine::Sprite* rightPlate;
-    engine::Sprite* chopsticks;
-    engine::Sprite* heldPiece;
-    engine::Sprite* frontStick;
+    int food_ = 0;
+    int currentPiece = 0;
+    bool isHolding = false;
+    bool isCoated = false;
+    engine::RefPtr<engine::Sprite> dipZone;
+    engine::RefPtr<engine::Sprite> tipProbe;
+    engine::RefPtr<engine::Sprite> bowlBack;
+    engine::RefPtr<engine::Sprite> bowlFront;
+    engine::RefPtr<engine::Sprite> batter;
+    engine::RefPtr<engine::Sprite> bowlOverlay;
+    engine::RefPtr<engine::Sprite> leftPlate;
+    std::array<engine::RefPtr<engine::Sprite>, 4> pieces;
+    engine::RefPtr<engine::Sprite> rightPlate;
+    engine::RefPtr<engine::Sprite> chopsticks;
+    engine::RefPtr<engine::Sprite> heldPiece;
+    engine::RefPtr<engine::Sprite> frontStick;
 };

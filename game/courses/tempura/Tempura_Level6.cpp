@@ -73,7 +73,7 @@ bool Tempura_Level6::init() { return LevelScreen::init() && built; }
 
 // --- creation -----------------------------------------------------------------------------------
 
-bool Tempura_Level6::makeChopsticks(int z, Stage held, Sprite*& pair, Sprite*& heldPiece, Sprite*& front) {
+bool Tempura_Level6::makeChopsticks(int z, Stage held, RefPtr<Sprite>& pair, RefPtr<Sprite>& heldPiece, RefPtr<Sprite>& front) {
     pair = addGameSprite("tem_chopstick.png", kChopsticksParked.x, kChopsticksParked.y, z);
     heldPiece = addChildSprite(piecePicture(food, 1, held).c_str(), pair, {5, 7});
     front = addChildSprite("tem_chopstick.png", pair, {163, 67});
@@ -349,7 +349,7 @@ void Tempura_Level6::switchOn() {
     runAction(Sequence::create(DelayTime::create(0.3f), call(&Tempura_Level6::DelayTask, 4)));
     playEffect("fry_donut.mp3", true);
     oilGrid->runAction(RepeatForever::create(oilWave()));
-    oilParticle = ParticleSystem::create("fry_oil.plist");
+    oilParticle = ParticleSystem::create("fry_oil.plist", ParticleLife::Endless);
     oilParticle->setPosition(centreOf(oil));
     oilParticle->setGlobalZOrder(1);
     oil->addChild(oilParticle);

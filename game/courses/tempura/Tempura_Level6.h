@@ -87,7 +87,8 @@ protected:
 
 private:
     // A pair of chopsticks off screen at z, with its held piece (hidden) and its front stick.
-    bool makeChopsticks(int z, Stage held, engine::Sprite*& pair, engine::Sprite*& heldPiece, engine::Sprite*& front);
+    bool makeChopsticks(int z, Stage held, engine::RefPtr<engine::Sprite>& pair, engine::RefPtr<engine::Sprite>& heldPiece,
+                        engine::RefPtr<engine::Sprite>& front);
     // Both sticks turned to grip (-10 and +10) or straight.
     static void setGrip(engine::Sprite* pair, engine::Sprite* front, bool gripping);
     // The drag: the pair at the finger, the probe at its tips.
@@ -111,32 +112,32 @@ private:
     void tagPiecesAt(uint8_t place, int tag);
     void showStage(Stage stage);
 
-    int food;
-    engine::Sprite* fryerDropZone;
-    engine::Sprite* serveZone;
-    engine::Sprite* dragProbe;
-    engine::Sprite* fryer;
-    engine::Sprite* lamp;
-    engine::Sprite* knob;
-    engine::Sprite* timerFrame;
-    engine::ProgressTimer* timerBar;
-    engine::Sprite* oil;
-    engine::NodeGrid* oilGrid;
-    engine::ParticleSystem* oilParticle;
-    engine::Sprite* coatedPlate;
-    std::array<engine::Sprite*, 4> pieces;
-    engine::Sprite* eggPlate;
-    engine::Sprite* loadingChopsticks;
-    engine::Sprite* loadingHeldPiece;
-    engine::Sprite* loadingFrontStick;
-    engine::Sprite* servingChopsticks;
-    engine::Sprite* servingHeldPiece;
-    engine::Sprite* servingFrontStick;
-    int currentPiece;
-    int loadedCount;
-    int servedCount;
-    bool isHolding;
-    bool isHoldingFried;
-    bool isFryerFull;
-    bool built;
+    int food = 0;
+    engine::RefPtr<engine::Sprite> fryerDropZone;
+    engine::RefPtr<engine::Sprite> serveZone;
+    engine::RefPtr<engine::Sprite> dragProbe;
+    engine::RefPtr<engine::Sprite> fryer;
+    engine::RefPtr<engine::Sprite> lamp;
+    engine::RefPtr<engine::Sprite> knob;
+    engine::RefPtr<engine::Sprite> timerFrame;
+    engine::RefPtr<engine::ProgressTimer> timerBar;
+    engine::RefPtr<engine::Sprite> oil;
+    engine::RefPtr<engine::NodeGrid> oilGrid;
+    engine::RefPtr<engine::ParticleSystem> oilParticle;
+    engine::RefPtr<engine::Sprite> coatedPlate;
+    std::array<engine::RefPtr<engine::Sprite>, 4> pieces;
+    engine::RefPtr<engine::Sprite> eggPlate;
+    engine::RefPtr<engine::Sprite> loadingChopsticks;
+    engine::RefPtr<engine::Sprite> loadingHeldPiece;
+    engine::RefPtr<engine::Sprite> loadingFrontStick;
+    engine::RefPtr<engine::Sprite> servingChopsticks;
+    engine::RefPtr<engine::Sprite> servingHeldPiece;
+    engine::RefPtr<engine::Sprite> servingFrontStick;
+    int currentPiece = 0;
+    int loadedCount = 0;
+    int servedCount = 0;
+    bool isHolding = false;
+    bool isHoldingFried = false;
+    bool isFryerFull = false;
+    bool built = false;
 };
