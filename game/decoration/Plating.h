@@ -73,6 +73,10 @@ public:
     engine::ui::Button* getLockBadge(int lockId) const;
     bool isCategoryBuilt(int category) const;
     int getChoiceCount() const { return choiceCount; }
+    // The category (1 to 4) has had its first choice.
+    bool isCategoryChosen(int category) const {
+        return category >= 1 && category <= decoration::kCategoryCount && categoryChosen[category] != 0;
+    }
     engine::Sprite* getPlate() const { return plate; }
     engine::Sprite* getFood() const { return food; }
     engine::Sprite* getSideItem() const { return sideItem; }
