@@ -18,6 +18,7 @@
 #include <SDL_keycode.h>
 #include <SDL_video.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,7 +148,25 @@ bool PlatformInput::deliver(const std::vector<engine::PlatformEvent>& events, Sc
     return open;
 }
 
+namespace {
+
+// Decoded pictures, render-texture read-backs and the GL's texture storage come and go with the
+// screens, megabytes at a time and from several threads. glibc would raise its mmap threshold
+// after the first such block is freed, serve the later ones from arenas (one per thread) and
+// keep the freed pages: the resident size then grows with every screen. Big blocks stay mapped
+// (given back when freed), the heap top is trimmed past 1 MB and the threads share two arenas.
+void keepHeapLean() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
+}  // namespace
+
 int runHost(const Options& options, const ApplicationFactory& factory) {
+    keepHeapLean();
     engine::setLogEnabled(options.log);
 
     Script script;

@@ -122,6 +122,7 @@ void Director::replaceScene(Scene* scene, Transition t) {
     }
     dispatcher_->cancelAllTouches();
     pauseTree(running_.get());
+    if (purgeFrame_ == frames_) purgeAfterChange_ = true;
     next_ = scene;
     transition_ = t;
     if (t.kind == Transition::Kind::None || t.duration <= 0) {
@@ -146,6 +147,7 @@ void Director::setNextScene() {
     if (old) {
         old->onExit();
         old->cleanup();
+        oldSceneGone();
     }
     running_->onEnter();
     if (onSceneChanged) onSceneChanged(running_.get());
@@ -159,6 +161,13 @@ void Director::updateTransition(float dt) {
     transitionScene_ = RefPtr<Scene>();
     old->onExit();
     old->cleanup();
+    oldSceneGone();
+}
+
+void Director::oldSceneGone() {
+    if (!purgeAfterChange_) return;
+    purgeAfterChange_ = false;
+    purgeAtFrameEnd_ = true;
 }
 
 void Director::post(std::function<void()> fn) {
@@ -175,7 +184,10 @@ void Director::runPosted() {
     for (auto& fn : work) fn();
 }
 
-void Director::purgeUnusedTextures() { textures_->removeUnusedTextures(); }
+void Director::purgeUnusedTextures() {
+    textures_->removeUnusedTextures();
+    purgeFrame_ = frames_;
+}
 
 void Director::mainLoop(double dt, bool draw) {
     if (!animating_ || ended_) return;
@@ -195,6 +207,10 @@ void Director::mainLoop(double dt, bool draw) {
     for (auto& fn : frameEndHooks_) fn();
     Settings::getInstance().flushIfDirty();
     drainAutoreleasePool();
+    if (purgeAtFrameEnd_) {
+        purgeAtFrameEnd_ = false;
+        textures_->removeUnusedTextures();
+    }
 }
 
 void Director::finishShownDecodes() {

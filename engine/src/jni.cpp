@@ -259,8 +259,9 @@ bool startJavaVM(const std::string& classPath, std::string* error) {
     }
 
     std::string cp = "-Djava.class.path=" + classPath;
-    // -Xrs leaves SIGINT and SIGTERM to the game; the rest keeps a small side small and quick.
-    const char* fixed[] = {"-Xrs", "-Xmx64m", "-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1",
+    // -Xrs leaves SIGINT and SIGTERM to the game; the rest keeps a small side small and quick
+    // (its heap holds a few recorded calls at a time: 16 MB is plenty).
+    const char* fixed[] = {"-Xrs", "-Xmx16m", "-Xms4m", "-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1",
                            "-XX:-UsePerfData", "-Djava.awt.headless=true"};
     std::vector<JavaVMOption> options;
     options.push_back({cp.data(), nullptr});
