@@ -213,7 +213,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     // it is stopped before the session tears the director down.
     JavaSide java;
     const bool startedHeadless = headless;
-    java.start(options, !headless);  // in the background: the game's first call into Java waits
+    java.start(options, !headless);  // in the background: the game's calls are kept until it is up
     HostConfig config{options.offline, options.webService};
     ReportHooks hooks;
     session.application = factory(config, hooks);
@@ -282,6 +282,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     ScriptPlayer player(std::move(script.events));
     bool ok = true;
     bool shownFirst = false;
+    long long frames = 0;
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
@@ -289,8 +290,9 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     while (now + kTimeSlack < endTime && !director->isEnded()) {
         const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
         const Clock::time_point frameStart = Clock::now();
-        // Java's answers due by the start of this frame are sent now and handled in it.
-        java.advance(now);
+        // Java's answers due by the start of this frame are sent now and handled in it. The first
+        // frame does not wait for the VM; headless, the second does, so runs repeat exactly.
+        java.advance(now, headless && frames > 0);
         if (!platform.deliver(session.view->pollEvents(), input)) director->end();
         if (director->isEnded()) break;
         player.deliver(now, input);
@@ -309,6 +311,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
         java.collect(frameTime);  // calls made in this frame carry its time, as sounds do
         report.collect(hooks);     // the report keeps its lists on disk, not here
         now += dt;
+        ++frames;
 
         for (; nextShot < shots.size() && shots[nextShot].t <= now + kTimeSlack; ++nextShot) {
             if (!saveScreenshot(*session.view, shots[nextShot].file)) {
@@ -338,6 +341,7 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
         ok = false;
     }
 
+    java.finishStart(now);  // a run that ended before the VM was up still reports its calls
     engine::Settings::getInstance().flushIfDirty();
     if (!options.report.empty() && !report.write(options.report, hooks)) {
         fail("cannot write the report " + options.report);
