@@ -137,6 +137,19 @@ constexpr size_t kStripPixels = 768 * 256;
 
 int stripRows(int width) { return std::max(1, int(kStripPixels / size_t(std::max(width, 1)))); }
 
+// Frames between the last strip and the callback of a large save: time for the worker to
+// encode, so that headless the frame that waits for it seldom has to.
+constexpr int kEncodeFrames = 6;
+
+// fn at the start of the frames-th frame from now.
+void inFrames(int frames, std::function<void()> fn) {
+    if (frames <= 1) {
+        Director::getInstance()->post(std::move(fn));
+        return;
+    }
+    Director::getInstance()->post([frames, fn = std::move(fn)]() mutable { inFrames(frames - 1, std::move(fn)); });
+}
+
 // Runs at the start of a frame after the pixels were handed to the worker. Headless, where a
 // run must repeat exactly, the first such frame waits for the file; in a window no frame waits:
 // the callback runs in the first frame that finds the save done.
@@ -298,7 +311,7 @@ std::vector<uint8_t> RenderTexture::readBack() const {
 
 int RenderTexture::saveFrames(int widthPx, int heightPx) {
     const int strips = (heightPx + stripRows(widthPx) - 1) / stripRows(widthPx);
-    return strips <= 1 ? 1 : strips + 2;
+    return strips <= 1 ? 1 : strips + kEncodeFrames;
 }
 
 Image* RenderTexture::newImage() {
@@ -332,8 +345,9 @@ bool RenderTexture::saveToFile(const std::string& name, Format format, SaveCallb
             Director::getInstance()->post([job, callback, path] { finishSave(job, callback, path); });
             return;
         }
-        // From the next frame's end on, one strip a frame (the GL is done drawing the picture by
-        // then); the callback comes two frames after the last, when the worker is done with it.
+        // From the next frame's end on, one strip a frame; the flush has the GL draw the picture
+        // meanwhile. The callback comes a few frames after the last, when the worker is done.
+        glFlush();
         reading().push_back(save.get());
         auto strip = std::make_shared<std::function<void(int)>>();
         *strip = [save, strip, job, callback, path](int left) {
@@ -345,12 +359,10 @@ bool RenderTexture::saveToFile(const std::string& name, Format format, SaveCallb
                     return;
                 }
                 *strip = nullptr;  // the chain's last link lets go of itself
-                Director::getInstance()->post([job, callback, path] {
-                    Director::getInstance()->post([job, callback, path] { finishSave(job, callback, path); });
-                });
+                inFrames(kEncodeFrames, [job, callback, path] { finishSave(job, callback, path); });
             });
         };
-        (*strip)(frames - 2);
+        (*strip)(frames - kEncodeFrames);  // one link a strip
     });
     return true;
 }

@@ -27,7 +27,7 @@
 // (files::writeAtomic), so a reader sees the old file or the new one, never a part. The callback
 // (if any) runs once on the engine thread at the start of a later frame. Headless, where a run
 // must repeat exactly, that is the saveFrames()-th frame after the asking one (the next for a
-// small texture, two after the last strip for a large one), which waits for the worker, so the
+// small texture, six after the last strip for a large one, time for the encode), which waits for the worker, so the
 // file is in place before anything in it runs. In a window no frame waits: the callback runs in
 // the first such frame that finds the save done; code that hands the file to someone else at
 // once calls waitForSaves() first. A failed save (no GL, a folder that cannot be written) logs
