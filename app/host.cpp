@@ -209,11 +209,9 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     engine::Audio::getInstance().setClock([director] { return director->getTotalTime(); });
 
     Session session;
-    // The Java side loads the native library (its load hook runs) before the application exists;
-    // it is stopped before the session tears the director down.
+    // The Java side loads the native library (its load hook runs; the application it names is the
+    // one the factory made); it is stopped before the session tears the director down.
     JavaSide java;
-    const bool startedHeadless = headless;
-    java.start(options, !headless);  // in the background: the game's calls are kept until it is up
     HostConfig config{options.offline, options.webService};
     ReportHooks hooks;
     session.application = factory(config, hooks);
@@ -261,7 +259,9 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     if (headless) engine::Audio::getInstance().useRecordingBackend();
     else engine::Audio::getInstance().useMixerBackend();  // keeps the recording backend on failure
     director->setGLView(session.view.get());
-    if (headless != startedHeadless) java.setWindowMode(!headless);
+    // In the background, once the GL (whose driver loads meanwhile) is up: the game's calls are
+    // kept until it is.
+    java.start(options, !headless);
 
     if (!session.application->applicationDidFinishLaunching()) {
         fail("the application did not finish launching");
