@@ -15,6 +15,7 @@
 #include <engine/settings.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,6 +147,19 @@ bool PlatformInput::deliver(const std::vector<engine::PlatformEvent>& events, Sc
 
 namespace {
 
+// Decoded pictures, render-texture read-backs and the GL's texture storage come and go with the
+// screens, megabytes at a time and from several threads. glibc would raise its mmap threshold
+// after the first such block is freed, serve the later ones from arenas (one per thread) and
+// keep the freed pages: the resident size then grows with every screen. Big blocks stay mapped
+// (given back when freed), the heap top is trimmed past 1 MB and the threads share two arenas.
+void keepHeapLean() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 // Set-up before anything is made: the log switch, the script (read whole), the seed, the writable
 // folder, the settings and the asset folders. An exit code when the run cannot go on.
 std::optional<int> setUp(const Options& options, Script& script) {
@@ -235,6 +249,9 @@ public:
     }
 
     // False when a screenshot could not be written or was never reached.
+    // The host's clock: the start of the next frame.
+    double now() const { return now_; }
+
     bool run() {
         engine::Director* director = engine::Director::getInstance();
         last_ = Clock::now();
@@ -256,8 +273,9 @@ private:
     bool frame(engine::Director* director) {
         const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
         const Clock::time_point frameStart = Clock::now();
-        // Java's answers due by the start of this frame are sent now and handled in it.
-        java_.advance(now_);
+        // Java's answers due by the start of this frame are sent now and handled in it. The first
+        // frame does not wait for the VM; headless, the second does, so runs repeat exactly.
+        java_.advance(now_, headless_ && frames_ > 0);
         if (!platform_.deliver(session_.view->pollEvents(), input_)) director->end();
         if (director->isEnded()) return false;
         player_.deliver(now_, input_);
@@ -277,6 +295,7 @@ private:
         java_.collect(frameTime);  // calls made in this frame carry its time, as sounds do
         report_.collect(hooks_);   // the report keeps its lists on disk, not here
         now_ += dt;
+        ++frames_;
 
         for (; nextShot_ < shots_.size() && shots_[nextShot_].t <= now_ + kTimeSlack; ++nextShot_) {
             if (!saveScreenshot(*session_.view, shots_[nextShot_].file)) {
@@ -314,6 +333,7 @@ private:
     std::vector<ScreenshotRequest> shots_;
     size_t nextShot_ = 0;
     double now_ = 0;  // the host's clock: start of the next frame
+    long long frames_ = 0;
     Clock::time_point last_;
     bool ok_ = true;
     bool shownFirst_ = false;
@@ -322,6 +342,7 @@ private:
 }  // namespace
 
 int runHost(const Options& options, const ApplicationFactory& factory) {
+    keepHeapLean();
     Script script;
     if (std::optional<int> code = setUp(options, script)) return *code;
     bool headless = options.headless || !hasDisplay();
@@ -334,11 +355,9 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     engine::Audio::getInstance().setClock([director] { return director->getTotalTime(); });
 
     Session session;
-    // The Java side loads the native library (its load hook runs) before the application exists;
-    // it is stopped before the session tears the director down.
+    // The Java side loads the native library (its load hook runs; the application it names is the
+    // one the factory made); it is stopped before the session tears the director down.
     JavaSide java;
-    const bool startedHeadless = headless;
-    java.start(options, !headless);  // in the background: the game's first call into Java waits
     HostConfig config{options.offline, options.webService};
     ReportHooks hooks;
     session.application = factory(config, hooks);
@@ -352,16 +371,20 @@ int runHost(const Options& options, const ApplicationFactory& factory) {
     if (headless) engine::Audio::getInstance().useRecordingBackend();
     else engine::Audio::getInstance().useMixerBackend();  // keeps the recording backend on failure
     director->setGLView(session.view.get());
-    if (headless != startedHeadless) java.setWindowMode(!headless);
+    // In the background, once the GL (whose driver loads meanwhile) is up: the game's calls are
+    // kept until it is.
+    java.start(options, !headless);
 
     if (!session.application->applicationDidFinishLaunching()) {
         fail("the application did not finish launching");
         return kExitFailure;
     }
 
-    bool ok = FrameLoop(options, session, java, report, hooks, script, headless).run();
+    FrameLoop loop(options, session, java, report, hooks, script, headless);
+    bool ok = loop.run();
 
     // Teardown: the settings and the report now; the session and the Java side as they go.
+    java.finishStart(loop.now());  // a run that ended before the VM was up still reports its calls
     engine::Settings::getInstance().flushIfDirty();
     if (!options.report.empty() && !report.write(options.report, hooks)) {
         fail("cannot write the report " + options.report);

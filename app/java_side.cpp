@@ -17,10 +17,14 @@ namespace app {
 namespace {
 
 constexpr const char* kJarName = "tamberlux.jar";
+constexpr const char* kConnectivity = "com/quorvane/tamberlux/Connectivity";
 
 bool readable(const std::string& path) { return !path.empty() && access(path.c_str(), R_OK) == 0; }
 
 const char* flag(bool on) { return on ? "true" : "false"; }
+
+// The Java side records its clock to the microsecond; a call this much before its frame was kept.
+constexpr double kEarlier = 0.0005;
 
 }  // namespace
 
@@ -40,6 +44,14 @@ void JavaSide::start(const Options& options, bool windowMode) {
     settle();
     openLinks_ = options.openLinks;
     windowMode_ = windowMode;
+    if (options.noJava || findJavaJar().empty()) {
+        running_ = launch(options, windowMode);  // says why there is none, at once
+        return;
+    }
+    // Until the VM is up the game's calls are kept and made once it is (engine/jni.h); the
+    // connection test answers as Connectivity will.
+    engine::jni::setEarlyAnswer(kConnectivity, "isConnected", !options.offline);
+    engine::jni::keepEarlyCalls(true);
     pending_ = true;
     engine::jni::startInBackground([this, options, windowMode] { launched_ = launch(options, windowMode); });
 }
@@ -110,20 +122,32 @@ void JavaSide::useUrlOpener(bool windowMode) {
     }
 }
 
-void JavaSide::advance(double t) {
+void JavaSide::advance(double t, bool waitForJava) {
+    if (pending_ && !waitForJava && !engine::jni::startFinished()) {
+        engine::jni::advanceJavaSide(t);  // kept with the calls until the VM is up
+        return;
+    }
     if (running()) engine::jni::advanceJavaSide(t);
 }
 
 void JavaSide::collect(double t) {
-    if (!running()) return;
+    if (pending_ || !running()) return;
     for (engine::jni::RecordedCall& c : engine::jni::drainJavaCalls()) {
         JavaCall call;
-        call.t = t;
+        // A call kept while the VM started was made later, at the clock it was asked at.
+        const double at = c.ms / 1000;
+        call.t = at < t - kEarlier ? at : t;
         call.className = std::move(c.className);
         call.method = std::move(c.method);
         for (std::string& a : c.args) call.args.emplace_back(std::move(a));
         calls_.push_back(std::move(call));
     }
+}
+
+void JavaSide::finishStart(double t) {
+    if (!pending_) return;
+    settle();
+    collect(t);
 }
 
 JavaSide::~JavaSide() {

@@ -24,8 +24,14 @@
 // The destructor stops the Java side's threads (the JVM itself stays until the process ends).
 //
 // Launch: start() runs on a thread of its own (engine/jni.h, startInBackground), so the VM starts
-// while the host makes the GL view and the game launches; the first call into Java from the
-// engine thread (the game's, or any member here) waits until it has finished.
+// while the host makes the GL view and the game launches. Until it is up the game's calls into
+// Java are kept, in order, and made once it is (engine/jni.h, keepEarlyCalls): void calls answer
+// at once, the connection test answers as Connectivity will (offline or not); any other call
+// waits for it. advance(t, waitForJava) keeps the clock's moves with them until waitForJava (the
+// headless host asks from its second frame on, so a run repeats exactly) or until the VM is up
+// (a window never waits). The kept calls are made at the clock they were asked at, so the Java
+// side answers them at the same times, and the report lists them at those times; what their
+// answers post runs in the frame that made them. Without --no-java and a jar nothing is kept.
 #pragma once
 
 #include "options.h"
@@ -51,8 +57,10 @@ public:
     void start(const Options& options, bool windowMode);
     bool running();
     void setWindowMode(bool windowMode);
-    void advance(double t);
+    void advance(double t, bool waitForJava);
     void collect(double t);
+    // At the end of a run: waits for a start still going and collects the calls kept meanwhile.
+    void finishStart(double t);
     std::vector<JavaCall> takeCalls() { return std::exchange(calls_, {}); }
 
 private:

@@ -3,8 +3,9 @@
 //  - TjCompress2: the encode alone, from pixels already in memory.
 //  - ReadBackAndEncode: what a save does with the frame: read the texture back from GL, flip its
 //    rows, encode (RenderTexture::newImage + Image::encodeJPEG, the steps of the save worker).
-//  - SaveToFile: the whole save as the game asks for it: saveToFile, the frame that reads the
-//    pixels back, the next one that waits for the worker, the atomic write and its fsync.
+//  - SaveToFile: the whole save as the game asks for it: saveToFile, the frames that read the
+//    pixels back, the one that waits for the worker, the atomic write and its fsync.
+//  - SaveFrames: the longest frame of such a save against reading the whole picture at once.
 // The picture is a photo-like mix of gradients, shapes and fine noise. ReadBackAndEncode also
 // reports its time as a multiple of tjCompress2's, measured in the same iterations (x_tj).
 #include <engine/director.h>
@@ -24,9 +25,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -154,12 +157,76 @@ void BM_SaveToFile(benchmark::State& state) {
         w.rt->saveToFile("RenderedImage.jpg", engine::RenderTexture::Format::JPEG, [&saved](bool ok, const std::string&) {
             saved += ok;
         });
-        d->mainLoop(1.0 / 60);  // reads back at the frame end
-        d->mainLoop(1.0 / 60);  // waits for the worker, then the callback
+        // The asking frame, the read-back's frames, then the one that waits for the worker.
+        for (int f = 0; f <= engine::RenderTexture::saveFrames(kWidth, kHeight); ++f) d->mainLoop(1.0 / 60);
     }
     if (saved != int(state.iterations())) state.SkipWithError("a save failed");
 }
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The frames of a save as the photo is taken: the picture is drawn into the texture, the save
+// asked, and frames run until it answers. Counters, per iteration's worst: frame_ms and
+// frame_cpu_ms, the longest of those frames (wall, engine-thread CPU), medians over the
+// iterations; beside them, in the same
+// iterations, whole_ms and whole_cpu_ms, the whole picture read back at once right after it was
+// drawn (what one frame paid when the save read it all in the asking frame). Frames are paced
+// at 60 a second, as in a window.
+void BM_SaveFrames(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    World& w = world();
+    auto* d = engine::Director::getInstance();
+    std::vector<uint8_t> px = photoLike();
+    engine::RefPtr<engine::Sprite> photo(
+        engine::Sprite::createWithTexture(engine::Texture2D::createWithData(px.data(), kWidth, kHeight)));
+    photo->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+    auto draw = [&] {
+        w.rt->beginWithClear(0, 0, 0, 1);
+        w.rt->visitNode(photo.get());
+        w.rt->end();
+    };
+    std::vector<double> frameMs, frameCpu, wholeMs, wholeCpu;  // per iteration
+    int saved = 0;
+    for (auto _ : state) {
+        draw();
+        auto t0 = Clock::now();
+        const double c0 = threadCpuMs();
+        engine::RefPtr<engine::Image> img(w.rt->newImage());
+        wholeCpu.push_back(threadCpuMs() - c0);
+        wholeMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        d->mainLoop(1.0 / 60);
+        draw();
+        w.rt->saveToFile("RenderedImage.jpg", engine::RenderTexture::Format::JPEG, [&saved](bool ok, const std::string&) {
+            saved += ok;
+        });
+        double worst = 0, worstCpu = 0;
+        for (int f = 0; f <= engine::RenderTexture::saveFrames(kWidth, kHeight); ++f) {
+            auto f0 = Clock::now();
+            const double fc = threadCpuMs();
+            d->mainLoop(1.0 / 60);
+            worstCpu = std::max(worstCpu, threadCpuMs() - fc);
+            worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - f0).count());
+            std::this_thread::sleep_until(f0 + std::chrono::microseconds(16667));  // paced as in a window
+        }
+        frameMs.push_back(worst);
+        frameCpu.push_back(worstCpu);
+    }
+    if (saved != int(state.iterations())) state.SkipWithError("a save failed");
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
+    state.counters["frame_ms"] = median(frameMs);
+    state.counters["frame_cpu_ms"] = median(frameCpu);
+    state.counters["whole_ms"] = median(wholeMs);
+    state.counters["whole_cpu_ms"] = median(wholeCpu);
+}
+BENCHMARK(BM_SaveFrames)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

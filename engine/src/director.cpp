@@ -128,6 +128,7 @@ void Director::replaceScene(Scene* scene, Transition t) {
         updateTransition(0);
     }
     dispatcher_->cancelAllTouches();
+    if (purgeFrame_ == frames_) purgeAfterChange_ = true;
     next_ = scene;
     transition_ = t;
     if (t.kind == Transition::Kind::None || t.duration <= 0) {
@@ -154,6 +155,7 @@ void Director::setNextScene() {
     if (old) {
         old->onExit();
         old->cleanup();
+        oldSceneGone();
     }
     running_->onEnter();
     if (onSceneChanged) onSceneChanged(running_.get());
@@ -167,6 +169,13 @@ void Director::updateTransition(float dt) {
     transitionScene_ = RefPtr<Scene>();
     old->onExit();
     old->cleanup();
+    oldSceneGone();
+}
+
+void Director::oldSceneGone() {
+    if (!purgeAfterChange_) return;
+    purgeAfterChange_ = false;
+    purgeAtFrameEnd_ = true;
 }
 
 void Director::post(std::function<void()> fn) {
@@ -183,7 +192,10 @@ void Director::runPosted() {
     for (auto& fn : work) fn();
 }
 
-void Director::purgeUnusedTextures() { textures_->removeUnusedTextures(); }
+void Director::purgeUnusedTextures() {
+    textures_->removeUnusedTextures();
+    purgeFrame_ = frames_;
+}
 
 void Director::mainLoop(double dt, bool draw) {
     if (ended_) return;
@@ -209,6 +221,10 @@ void Director::mainLoop(double dt, bool draw) {
     for (auto& fn : frameEndHooks_) fn();
     Settings::getInstance().flushIfDirty();
     drainAutoreleasePool();
+    if (purgeAtFrameEnd_) {
+        purgeAtFrameEnd_ = false;
+        textures_->removeUnusedTextures();
+    }
 }
 
 void Director::finishShownDecodes() {

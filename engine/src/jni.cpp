@@ -11,6 +11,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -26,7 +27,29 @@ std::atomic<JavaVM*> g_vm{nullptr};
 std::mutex g_startMutex;
 std::thread g_starter;
 std::atomic<bool> g_startPending{false};
+std::atomic<bool> g_startDone{true};
 std::atomic<std::thread::id> g_startWaiter{};
+
+// Calls kept while the start runs (keepEarlyCalls); touched by the waiting thread only.
+struct EarlyCall {
+    enum class Kind { Void, Boolean, Advance } kind = Kind::Void;
+    std::string cls, name, sig;
+    std::vector<std::string> args;
+    bool answer = false;  // a boolean's stand-in
+    double t = 0;         // an advance's time
+};
+bool g_keepEarly = false;
+std::vector<EarlyCall> g_early;
+std::mutex g_answersMutex;
+std::map<std::string, bool> g_earlyAnswers;  // "class.name" -> stand-in
+
+// While the start runs, on the thread that waits for it: calls are kept, not made.
+bool keeping() {
+    return g_keepEarly && g_startPending.load(std::memory_order_acquire) &&
+           !g_startDone.load(std::memory_order_acquire) && g_startWaiter.load() == std::this_thread::get_id();
+}
+
+void replayEarlyCalls();
 
 // Detaches, when the thread ends, a thread that getEnv() attached.
 struct ThreadAttachment {
@@ -157,7 +180,7 @@ bool failed(JNIEnv* env, const char* cls, const char* name) {
 
 // Looks the method up and makes the string arguments; the caller holds a LocalFrame.
 bool prepare(StaticMethod& m, std::vector<jvalue>& values, const char* cls, const char* name, const char* sig,
-             std::initializer_list<std::string_view> args) {
+             const std::vector<std::string_view>& args) {
     if (!getStaticMethod(m, cls, name, sig)) return false;
     values.reserve(args.size());
     for (std::string_view a : args) {
@@ -195,16 +218,34 @@ void startInBackground(std::function<void()> start) {
     waitForStart();
     std::lock_guard<std::mutex> lock(g_startMutex);
     g_startWaiter.store(std::this_thread::get_id());
-    g_starter = std::thread(std::move(start));
+    g_startDone.store(false, std::memory_order_release);
+    g_starter = std::thread([start = std::move(start)] {
+        start();
+        g_startDone.store(true, std::memory_order_release);
+    });
     g_startPending.store(true, std::memory_order_release);
 }
 
 void waitForStart() {
     if (!g_startPending.load(std::memory_order_acquire)) return;
     if (g_startWaiter.load() != std::this_thread::get_id()) return;  // the starter itself, or others
-    std::lock_guard<std::mutex> lock(g_startMutex);
-    if (g_starter.joinable()) g_starter.join();
-    g_startPending.store(false, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(g_startMutex);
+        if (g_starter.joinable()) g_starter.join();
+        g_startPending.store(false, std::memory_order_release);
+    }
+    replayEarlyCalls();
+}
+
+bool startFinished() {
+    return !g_startPending.load(std::memory_order_acquire) || g_startDone.load(std::memory_order_acquire);
+}
+
+void keepEarlyCalls(bool keep) { g_keepEarly = keep; }
+
+void setEarlyAnswer(const char* cls, const char* name, bool answer) {
+    std::lock_guard<std::mutex> lock(g_answersMutex);
+    g_earlyAnswers[std::string(cls) + "." + name] = answer;
 }
 
 JNIEnv* getEnv() {
@@ -259,8 +300,9 @@ bool startJavaVM(const std::string& classPath, std::string* error) {
     }
 
     std::string cp = "-Djava.class.path=" + classPath;
-    // -Xrs leaves SIGINT and SIGTERM to the game; the rest keeps a small side small and quick.
-    const char* fixed[] = {"-Xrs", "-Xmx64m", "-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1",
+    // -Xrs leaves SIGINT and SIGTERM to the game; the rest keeps a small side small and quick
+    // (its heap holds a few recorded calls at a time: 16 MB is plenty).
+    const char* fixed[] = {"-Xrs", "-Xmx16m", "-Xms4m", "-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1",
                            "-XX:-UsePerfData", "-Djava.awt.headless=true"};
     std::vector<JavaVMOption> options;
     options.push_back({cp.data(), nullptr});
@@ -370,7 +412,24 @@ bool checkException(JNIEnv* env, const char* what) {
     return true;
 }
 
-bool callStaticVoid(const char* cls, const char* name, const char* sig, std::initializer_list<std::string_view> args) {
+namespace {
+
+std::vector<std::string_view> views(std::initializer_list<std::string_view> args) { return {args.begin(), args.end()}; }
+
+std::vector<std::string_view> views(const std::vector<std::string>& args) { return {args.begin(), args.end()}; }
+
+EarlyCall kept(EarlyCall::Kind kind, const char* cls, const char* name, const char* sig,
+               std::initializer_list<std::string_view> args) {
+    EarlyCall c;
+    c.kind = kind;
+    c.cls = cls;
+    c.name = name;
+    c.sig = sig;
+    for (std::string_view a : args) c.args.emplace_back(a);
+    return c;
+}
+
+bool callVoid(const char* cls, const char* name, const char* sig, const std::vector<std::string_view>& args) {
     JNIEnv* env = getEnv();
     if (!env) return false;
     LocalFrame frame(env, int(args.size()) + 4);
@@ -382,8 +441,8 @@ bool callStaticVoid(const char* cls, const char* name, const char* sig, std::ini
     return !failed(env, cls, name);
 }
 
-std::optional<bool> callStaticBoolean(const char* cls, const char* name, const char* sig,
-                                      std::initializer_list<std::string_view> args) {
+std::optional<bool> callBoolean(const char* cls, const char* name, const char* sig,
+                                const std::vector<std::string_view>& args) {
     JNIEnv* env = getEnv();
     if (!env) return std::nullopt;
     LocalFrame frame(env, int(args.size()) + 4);
@@ -394,6 +453,60 @@ std::optional<bool> callStaticBoolean(const char* cls, const char* name, const c
     const jboolean r = env->CallStaticBooleanMethodA(m.cls, m.id, values.data());
     if (failed(env, cls, name)) return std::nullopt;
     return r == JNI_TRUE;
+}
+
+void replayEarlyCalls() {
+    std::vector<EarlyCall> calls;
+    calls.swap(g_early);
+    if (calls.empty()) return;
+    if (!g_vm.load()) {
+        size_t made = 0;
+        for (const EarlyCall& c : calls) made += c.kind != EarlyCall::Kind::Advance;
+        if (made) log("jni: no Java VM after all; the %zu calls made while it started are dropped", made);
+        return;
+    }
+    for (const EarlyCall& c : calls) {
+        switch (c.kind) {
+            case EarlyCall::Kind::Advance: advanceJavaSide(c.t); break;
+            case EarlyCall::Kind::Void: callVoid(c.cls.c_str(), c.name.c_str(), c.sig.c_str(), views(c.args)); break;
+            case EarlyCall::Kind::Boolean: {
+                const std::optional<bool> r = callBoolean(c.cls.c_str(), c.name.c_str(), c.sig.c_str(), views(c.args));
+                if (r != c.answer)
+                    log("jni: %s.%s answered %s once started; %s was given while it started", c.cls.c_str(),
+                        c.name.c_str(), r ? (*r ? "true" : "false") : "nothing", c.answer ? "true" : "false");
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool callStaticVoid(const char* cls, const char* name, const char* sig, std::initializer_list<std::string_view> args) {
+    if (keeping()) {
+        g_early.push_back(kept(EarlyCall::Kind::Void, cls, name, sig, args));
+        return true;
+    }
+    return callVoid(cls, name, sig, views(args));
+}
+
+std::optional<bool> callStaticBoolean(const char* cls, const char* name, const char* sig,
+                                      std::initializer_list<std::string_view> args) {
+    if (keeping()) {
+        std::optional<bool> answer;
+        {
+            std::lock_guard<std::mutex> lock(g_answersMutex);
+            auto it = g_earlyAnswers.find(std::string(cls) + "." + name);
+            if (it != g_earlyAnswers.end()) answer = it->second;
+        }
+        if (answer) {
+            EarlyCall c = kept(EarlyCall::Kind::Boolean, cls, name, sig, args);
+            c.answer = *answer;
+            g_early.push_back(std::move(c));
+            return answer;
+        }
+    }
+    return callBoolean(cls, name, sig, views(args));
 }
 
 // --- the desktop Java side -----------------------------------------------------------------
@@ -430,6 +543,13 @@ bool configureJavaSide(const char* key, std::string_view value) {
 }
 
 void advanceJavaSide(double gameSeconds) {
+    if (keeping()) {
+        EarlyCall c;
+        c.kind = EarlyCall::Kind::Advance;
+        c.t = gameSeconds;
+        g_early.push_back(std::move(c));
+        return;
+    }
     JNIEnv* env = getEnv();
     if (!env) return;
     LocalFrame frame(env, 4);

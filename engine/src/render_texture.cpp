@@ -11,6 +11,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -131,6 +132,24 @@ SaveWorker& saveWorker() {
 
 Renderer& renderer() { return Director::getInstance()->getRenderer(); }
 
+// Rows read back at a time: a picture larger than this strip is read over several frames.
+constexpr size_t kStripPixels = 768 * 256;
+
+int stripRows(int width) { return std::max(1, int(kStripPixels / size_t(std::max(width, 1)))); }
+
+// Frames between the last strip and the callback of a large save: time for the worker to
+// encode, so that headless the frame that waits for it seldom has to.
+constexpr int kEncodeFrames = 6;
+
+// fn at the start of the frames-th frame from now.
+void inFrames(int frames, std::function<void()> fn) {
+    if (frames <= 1) {
+        Director::getInstance()->post(std::move(fn));
+        return;
+    }
+    Director::getInstance()->post([frames, fn = std::move(fn)]() mutable { inFrames(frames - 1, std::move(fn)); });
+}
+
 // Runs at the start of a frame after the pixels were handed to the worker. Headless, where a
 // run must repeat exactly, the first such frame waits for the file; in a window no frame waits:
 // the callback runs in the first frame that finds the save done.
@@ -147,6 +166,41 @@ void finishSave(const std::shared_ptr<SaveJob>& job, const RenderTexture::SaveCa
 }
 
 }  // namespace
+
+// A save whose pixels are being read back, strip by strip; engine thread only.
+struct RenderTexture::SaveRead {
+    RefPtr<RenderTexture> texture;
+    std::shared_ptr<SaveJob> job;
+    int nextRow = 0;  // GL rows [0, nextRow) have been read
+    bool handedOver = false;
+
+    // Reads the next strip (or all that is left) and hands the pixels to the worker once complete.
+    void read(bool all) {
+        RenderTexture& t = *texture;
+        const int left = t.height_ - nextRow;
+        const int rows = all ? left : std::min(stripRows(t.width_), left);
+        if (rows > 0) {
+            t.readRows(job->bottomUp, nextRow, rows);
+            nextRow += rows;
+        }
+        if (nextRow < t.height_ || handedOver) return;
+        handedOver = true;
+        saveWorker().push(job);
+        auto& reading = RenderTexture::reading();
+        reading.erase(std::remove(reading.begin(), reading.end(), this), reading.end());
+    }
+};
+
+std::vector<RenderTexture::SaveRead*>& RenderTexture::reading() {
+    static std::vector<SaveRead*> saves;
+    return saves;
+}
+
+void RenderTexture::finishReads(const RenderTexture* texture) {
+    std::vector<SaveRead*> saves = reading();
+    for (SaveRead* r : saves)
+        if (!texture || r->texture.get() == texture) r->read(true);
+}
 
 bool RenderTexture::init(int widthPx, int heightPx) {
     if (widthPx <= 0 || heightPx <= 0 || widthPx > kMaxImageSide || heightPx > kMaxImageSide) {
@@ -199,6 +253,7 @@ RenderTexture::~RenderTexture() {
 }
 
 void RenderTexture::begin() {
+    if (passes_ == 0) finishReads(this);  // a save in progress keeps the picture it was asked for
     ++passes_;
     renderer().pushTarget(framebuffer_, width_, height_, {float(width_), float(height_)});
 }
@@ -245,18 +300,27 @@ void RenderTexture::draw(Renderer& r, const Affine& nodeToWorld) {
     if (sprite_) sprite_->visit(r, nodeToWorld);
 }
 
-std::vector<uint8_t> RenderTexture::readBack() const {
-    std::vector<uint8_t> px;
-    if (!framebuffer_) return px;
+void RenderTexture::readRows(std::vector<uint8_t>& px, int firstRow, int rows) const {
+    if (!framebuffer_) return;
     if (passes_ > 0) renderer().flush();  // what this pass queued so far
     px.resize(size_t(width_) * height_ * 4);
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glReadPixels(0, firstRow, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, &px[size_t(firstRow) * width_ * 4]);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+}
+
+std::vector<uint8_t> RenderTexture::readBack() const {
+    std::vector<uint8_t> px;
+    readRows(px, 0, height_);
     return px;
+}
+
+int RenderTexture::saveFrames(int widthPx, int heightPx) {
+    const int strips = (heightPx + stripRows(widthPx) - 1) / stripRows(widthPx);
+    return strips <= 1 ? 1 : strips + kEncodeFrames;
 }
 
 Image* RenderTexture::newImage() {
@@ -277,17 +341,44 @@ bool RenderTexture::saveToFile(const std::string& name, Format format, SaveCallb
     RefPtr<RenderTexture> self(this);
     director->atFrameEnd([self, path, format, callback = std::move(callback)] {
         auto job = std::make_shared<SaveJob>();
-        job->bottomUp = self->readBack();
         job->width = self->width_;
         job->height = self->height_;
         job->format = format;
         job->path = path;
-        saveWorker().push(job);
-        Director::getInstance()->post([job, callback, path] { finishSave(job, callback, path); });
+        auto save = std::make_shared<SaveRead>();
+        save->texture = self;
+        save->job = job;
+        const int frames = saveFrames(self->width_, self->height_);
+        if (frames == 1) {
+            save->read(true);
+            Director::getInstance()->post([job, callback, path] { finishSave(job, callback, path); });
+            return;
+        }
+        // From the next frame's end on, one strip a frame; the flush has the GL draw the picture
+        // meanwhile. The callback comes a few frames after the last, when the worker is done.
+        glFlush();
+        reading().push_back(save.get());
+        auto strip = std::make_shared<std::function<void(int)>>();
+        *strip = [save, strip, job, callback, path](int left) {
+            Director* d = Director::getInstance();
+            d->atFrameEnd([save, strip, job, callback, path, left] {
+                save->read(false);
+                if (left > 1) {
+                    (*strip)(left - 1);
+                    return;
+                }
+                *strip = nullptr;  // the chain's last link lets go of itself
+                inFrames(kEncodeFrames, [job, callback, path] { finishSave(job, callback, path); });
+            });
+        };
+        (*strip)(frames - kEncodeFrames);  // one link a strip
     });
     return true;
 }
 
-void RenderTexture::waitForSaves() { saveWorker().waitIdle(); }
+void RenderTexture::waitForSaves() {
+    finishReads(nullptr);
+    saveWorker().waitIdle();
+}
 
 }  // namespace engine

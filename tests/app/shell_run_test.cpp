@@ -83,13 +83,14 @@ TEST_F(ShellRun, FirstRunStoresTheStartSettingsAndALaterRunKeepsThePlayersOwn) {
         EXPECT_EQ(v.IsBool() ? int(v.GetBool()) : v.GetInt(), e.value);
     }
 
-    // The Java side asked the game to start; the game handed it the advert key in the first frame.
+    // The Java side asked the game to start; the game handed it the advert key in the second frame
+    // (the first is drawn without waiting for the JVM, whose start-up answers come with the second).
     const rapidjson::Value& java = first["java"];
     const rapidjson::Value* loadApp = nullptr;
     for (const rapidjson::Value& call : java.GetArray())
         if (!loadApp && std::string(call["method"].GetString()) == "loadApp") loadApp = &call;
     ASSERT_NE(loadApp, nullptr) << read(dir_ + "err");
-    EXPECT_EQ((*loadApp)["t"].GetDouble(), 0.0);
+    EXPECT_NEAR((*loadApp)["t"].GetDouble(), 1.0 / 60, 1e-5);
     ASSERT_EQ((*loadApp)["args"].Size(), 3u);
     EXPECT_STREQ((*loadApp)["args"][0].GetString(), advertApplicationKey);
 

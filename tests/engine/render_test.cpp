@@ -497,6 +497,36 @@ TEST(TextureCache, PurgeDropsOnlyUnusedTextures) {
     EXPECT_NE(cache.addImage(h.writablePath("unused.png")), nullptr);  // reloaded on demand
 }
 
+// A screen change asks for the purge while the screen it leaves still runs and holds its
+// pictures: they go once that scene has gone, at the end of the frame it went in.
+TEST(TextureCache, PurgeWithAScreenChangeFreesTheLeftScreensPictures) {
+    struct Case { const char* name; Transition t; int framesUntilOldGone; };
+    for (const Case& c : {Case{"none", Transition::none(), 1}, Case{"fade", Transition::fade(0.5f), 30}}) {
+        Harness h(16, 16);
+        auto& cache = h.director().getTextureCache();
+        writePicture(h.writablePath("old.png"), kRed);
+        writePicture(h.writablePath("new.png"), kGreen);
+        Scene* a = Scene::create();
+        a->addChild(Sprite::create(h.writablePath("old.png")));
+        h.director().runWithScene(a);
+        h.step();
+        Scene* b = Scene::create();
+        b->addChild(Sprite::create(h.writablePath("new.png")));
+        h.director().purgeUnusedTextures();
+        h.director().replaceScene(b, c.t);
+        EXPECT_EQ(cache.size(), 2u) << c.name;  // the old screen still runs
+        h.step(c.framesUntilOldGone);
+        EXPECT_EQ(cache.size(), 1u) << c.name;
+        EXPECT_EQ(cache.addImage(h.writablePath("new.png")), static_cast<Sprite*>(b->getChildren()[0])->getTexture())
+            << c.name;
+        // A later change without a purge of its own keeps what is cached.
+        cache.addImage(h.writablePath("old.png"));
+        h.director().replaceScene(Scene::create());
+        h.step(2);
+        EXPECT_EQ(cache.size(), 2u) << c.name;
+    }
+}
+
 TEST(TextureCache, RewrittenFileIsReloaded) {
     for (bool jpeg : {false, true}) {
         Harness h(16, 16);

@@ -166,6 +166,41 @@ TEST(RenderTexture, SavedJpegDecodesToTheDrawnPicture) {
     EXPECT_TRUE(near(at(*again, 10, 34), kGreen, 12));
 }
 
+// A large texture is read back a strip a frame; its save answers after saveFrames frames and
+// holds the picture asked for, also when the texture is drawn into again while it is being read.
+TEST(RenderTexture, LargeSaveIsReadInStripsAndKeepsThePictureAskedFor) {
+    Harness h(64, 64);
+    constexpr int kW = 768, kH = 600;
+    const int frames = RenderTexture::saveFrames(kW, kH);
+    ASSERT_GT(frames, 2);
+    EXPECT_EQ(RenderTexture::saveFrames(48, 40), 1);
+    RefPtr<RenderTexture> rt(RenderTexture::create(kW, kH));
+    ASSERT_TRUE(rt);
+    RefPtr<Sprite> half(rectSprite(solid(kRed), 0, kH / 2, kW, kH / 2));
+    rt->beginWithClear(0, 0, 1, 1);
+    rt->visitNode(half.get());
+    rt->end();
+    for (bool redrawn : {false, true}) {
+        SCOPED_TRACE(redrawn ? "drawn into while read" : "left alone");
+        SaveResult result;
+        ASSERT_TRUE(rt->saveToFile("webPoster2.png", RenderTexture::Format::PNG, recordInto(result)));
+        h.step(2);  // the asking frame and the first strip's
+        if (redrawn) rt->clear(0, 1, 0, 1);
+        h.step(frames - 2);
+        EXPECT_EQ(result.calls, 0);
+        h.step();
+        ASSERT_EQ(result.calls, 1);
+        EXPECT_TRUE(result.ok);
+        RefPtr<Image> img(Image::createFromFile(h.writablePath("webPoster2.png")));
+        ASSERT_TRUE(img);
+        for (int y : {0, kH / 2 - 1}) EXPECT_EQ(at(*img, kW - 10, y), kBlue) << y;
+        for (int y : {kH / 2, kH - 1}) EXPECT_EQ(at(*img, 10, y), kRed) << y;
+        rt->beginWithClear(0, 0, 1, 1);  // the picture again for the next round
+        rt->visitNode(half.get());
+        rt->end();
+    }
+}
+
 TEST(RenderTexture, SavedPngKeepsAlpha) {
     Harness h(64, 64);
     RefPtr<RenderTexture> rt(RenderTexture::create(16, 16));

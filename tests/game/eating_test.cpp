@@ -160,6 +160,8 @@ TEST(Eating, TheOpaqueEmptyDishHidesTheTableUnderItWithoutChangingAPixel) {
 class PhotoTest : public ::testing::Test {
 protected:
     std::string photoPath() { return h.writablePath(decoration::kPhotoFile); }
+    // The frame that takes it and those until its save has answered.
+    static int saveSteps() { return 1 + RenderTexture::saveFrames(768, 1024); }
     Harness h;
 };
 
@@ -173,7 +175,7 @@ TEST_F(PhotoTest, ThePhotoOfTheSceneReplacesTheOneBefore) {
         ok = saved;
     }));
     EXPECT_FALSE(files::exists(photoPath()));  // the old photo goes first
-    h.step(2);
+    h.step(saveSteps());
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(ok);
     RefPtr<Image> photo(Image::createFromFile(photoPath()));
@@ -195,7 +197,7 @@ TEST_F(PhotoTest, APhotoThatCannotBeWrittenLeavesNoneBehind) {
             ++calls;
             ok = saved;
         });
-        h.step(2);
+        h.step(saveSteps());
     }
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(ok);

@@ -8,6 +8,7 @@
 
 #include <engine/files.h>
 #include <engine/image.h>
+#include <engine/render_texture.h>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,8 @@ std::string describe(engine::Color4B c) {
 class FinalScreenTest : public ScreenTest {
 protected:
     std::string photoPath() { return h().writablePath("RenderedImage.jpg"); }
+    // The frame of the tap and those until the screen's save has answered.
+    static int shareSteps() { return 1 + engine::RenderTexture::saveFrames(768, 1024); }
     void writePhoto(engine::Color4B c) {
         std::vector<uint8_t> px(768u * 1024u * 4u);
         for (size_t i = 0; i < px.size(); i += 4) {
@@ -73,7 +76,7 @@ TEST_F(FinalScreenTest, SharePhotographsTheScreenWithoutItsMenuAndSharesItOnceWr
     javaMethods();
 
     tapOn(last->getShareButton());
-    h().step();  // the render is saved at the end of this frame
+    h().step(shareSteps() - 1);  // the render is read back over a few frames and written
     EXPECT_EQ(countOf(javaMethods(), std::string("ShareImageJNI")), 0);
     h().step();  // the save's completion: the file is in place
     EXPECT_EQ(countOf(javaMethods(), std::string("ShareImageJNI")), 1);
@@ -98,7 +101,7 @@ TEST_F(FinalScreenTest, SharePhotographsTheScreenWithoutItsMenuAndSharesItOnceWr
     // Each Share renders and shares again.
     h().stepSeconds(0.5);
     tapOn(last->getShareButton());
-    h().step(2);
+    h().step(shareSteps());
     EXPECT_EQ(countOf(javaMethods(), std::string("ShareImageJNI")), 1);
 }
 
@@ -157,7 +160,7 @@ TEST_F(FinalScreenTest, WithoutAReadablePhotoTheFrameShowsEmptyAndShareSharesThe
         javaMethods();
         const size_t mark = h().soundFiles().size();
         tapOn(last->getShareButton());
-        h().step(3);
+        h().step(shareSteps() + 1);
         EXPECT_EQ(soundsSince(mark), std::vector<std::string>{"button.mp3"});
         EXPECT_EQ(countOf(javaMethods(), std::string("ShareImageJNI")), 1);
         // The render was written before the share: the screen's size, the empty frame in it.

@@ -15,6 +15,7 @@
 #include <engine/files.h>
 #include <engine/image.h>
 #include <engine/particles.h>
+#include <engine/render_texture.h>
 #include <engine/texture.h>
 
 #include <gtest/gtest.h>
@@ -127,11 +128,13 @@ protected:
     }
     // Dressed (and, if asked, waited until the ribbons have gone), Next pressed; the photo is
     // written by the next frame.
+    // The frame of the press and those until the photo's save has answered.
+    static int photoSteps() { return 1 + engine::RenderTexture::saveFrames(768, 1024); }
     void startEating(Plating* s, bool ribbonsGone = false) {
         dress(s);
         if (ribbonsGone) h().stepSeconds(8);
         tapOn(s->getNextButton());
-        h().step(2);
+        h().step(photoSteps());
     }
     engine::Node* videoOffer(Plating* s) {
         for (engine::Node* child : s->getChildren())
@@ -413,7 +416,9 @@ TEST_F(PlatingTest, EatingTakesThePhotoAndTheSixthBiteBringsTheCamera) {
     EXPECT_FALSE(s->isTouchOn());
     EXPECT_EQ(s->photo(), Plating::Photo::Pending);
     EXPECT_EQ(effectsSince(mark).front().first, "button.mp3");
-    h().step(2);
+    h().step(photoSteps() - 1);
+    EXPECT_EQ(s->photo(), Plating::Photo::Pending);  // read back over a few frames
+    h().step();
     EXPECT_EQ(s->photo(), Plating::Photo::Saved);
     engine::RefPtr<engine::Image> photo(engine::Image::createFromFile(photoPath()));
     ASSERT_TRUE(photo);
@@ -747,7 +752,7 @@ TEST_P(PlatingRouteTest, DressEatPhotographAndShare) {
 
     scenes.clear();
     tapOn(s->getNextButton());
-    h().step(2);
+    h().step(photoSteps());
     ASSERT_EQ(s->photo(), Plating::Photo::Saved);
     h().stepSeconds(4.8);
     for (int i = 0; i < 6; ++i) {
@@ -783,7 +788,7 @@ TEST_P(PlatingRouteTest, DressEatPhotographAndShare) {
     h().stepSeconds(1.0);  // the poster has nothing cached: touch back at the next check
     javaMethods();
     tapOn(last->getShareButton());
-    h().step(3);
+    h().step(photoSteps() + 1);  // the Java side copies it in the frame after the share
     EXPECT_EQ(countOf(javaMethods(), std::string("ShareImageJNI")), 1);
     EXPECT_EQ(engine::files::readAll(shared + decoration::kPhotoFile), engine::files::readAll(photoPath()));
     engine::jni::stopJavaSide();

@@ -172,4 +172,85 @@ TEST(HostJava, TwoHeadlessRunsGetJavasAnswersInTheSameFrames) {
     testing_support::removeTree(dir);
 }
 
+// The first frame is drawn while the JVM may still be starting: what the game asks before it is
+// up (at launch and in the first frame) is made once it is, in the order asked and at the clock
+// it was asked at; the connection test answers at once as Connectivity does, online here.
+class EarlyCallsApp : public engine::Application {
+public:
+    explicit EarlyCallsApp(std::vector<bool>& connected) : connected(connected) {
+        engine::jni::setNativeHandler("initGameViaNative", [] {});
+        // The advert's answer to the kept isAvailAd comes 0.2 s after the launch, as it would.
+        engine::jni::setNativeHandler("AvailAd", [this] {
+            engine::Director::getInstance()->post([this] { availAt = engine::Director::getInstance()->getTotalTime(); });
+        });
+    }
+    ~EarlyCallsApp() override {
+        engine::jni::setNativeHandler("initGameViaNative", nullptr);
+        engine::jni::setNativeHandler("AvailAd", nullptr);
+    }
+    bool applicationDidFinishLaunching() override {
+        using engine::jni::callStaticVoid;
+        auto* scene = engine::Scene::create();
+        callStaticVoid(kActivity, "hideAd", "()V");
+        ask();
+        callStaticVoid(kActivity, "isAvailAd", "()V");
+        scene->scheduleOnce(
+            [this](float) {
+                ask();
+                callStaticVoid(kActivity, "showMoreApps", "(Ljava/lang/String;)V", {"first frame"});
+            },
+            0, "first frame");
+        scene->scheduleOnce([this](float) { ask(); }, 0.1f, "later");
+        engine::Director::getInstance()->runWithScene(scene);
+        return true;
+    }
+    void ask() {
+        connected.push_back(
+            engine::jni::callStaticBoolean("com/quorvane/tamberlux/Connectivity", "isConnected", "()Z").value_or(false));
+    }
+    static constexpr const char* kActivity = "com/quorvane/tamberlux/AppActivity";
+    std::vector<bool>& connected;
+    double availAt = -1;
+};
+
+TEST(HostJava, CallsBeforeTheVMIsUpAreMadeInOrderAtTheirTimes) {
+    if (engine::jni::getJavaVM()) GTEST_SKIP() << "a JVM runs in this process; ctest runs this test alone";
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string dir = testing_support::makeTempDir("tamberlux-hostjava");
+    std::string error;
+    auto options = app::parseOptions({"--headless", "--size", "120x160", "--seconds", "0.5", "--writable",
+                                      dir + "writable", "--report", dir + "report.json"},
+                                     error);
+    ASSERT_TRUE(options) << error;
+    std::vector<bool> connected;
+    double availAt = -2;
+    ASSERT_EQ(app::runHost(*options, [&](const app::HostConfig&, app::ReportHooks& hooks) {
+                  auto a = std::make_unique<EarlyCallsApp>(connected);
+                  hooks.state = [p = a.get(), &availAt] {
+                      availAt = p->availAt;
+                      return std::vector<std::pair<std::string, app::ReportValue>>{};
+                  };
+                  return a;
+              }),
+              app::kExitOk);
+    EXPECT_EQ(connected, (std::vector<bool>{true, true, true}));
+    EXPECT_NEAR(availAt, 12.0 / 60, 1e-5);  // the first frame starting at 0.2 s or later
+    std::ifstream in(dir + "report.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document r;
+    ASSERT_FALSE(r.Parse(text.str().c_str()).HasParseError()) << text.str();
+    const std::vector<std::pair<const char*, double>> calls = {
+        {"hideAd", 0}, {"isConnected", 0}, {"isAvailAd", 0}, {"isConnected", 0}, {"showMoreApps", 0},
+        {"isConnected", 5.0 / 60}};
+    const auto& java = r["java"];
+    ASSERT_EQ(java.Size(), calls.size()) << text.str();
+    for (rapidjson::SizeType i = 0; i < java.Size(); ++i) {
+        EXPECT_STREQ(java[i]["method"].GetString(), calls[i].first) << i;
+        EXPECT_NEAR(java[i]["t"].GetDouble(), calls[i].second, 1e-5) << i;
+    }
+    testing_support::removeTree(dir);
+}
+
 }  // namespace

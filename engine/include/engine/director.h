@@ -131,6 +131,10 @@ public:
     EventDispatcher& getEventDispatcher() { return *dispatcher_; }
     Renderer& getRenderer() { return *renderer_; }
     TextureCache& getTextureCache() { return *textures_; }
+    // Drops the cached textures nothing else holds (TextureCache::removeUnusedTextures), now and,
+    // when a scene change is asked for in the same frame, once more at the end of the frame in
+    // which the old scene has gone: the screen being left still holds its pictures while it runs,
+    // so only then are they freed (GL texture and pixels alike).
     void purgeUnusedTextures();
 
     // Any thread: fn runs on the engine thread at the start of the next frame that runs.
@@ -148,6 +152,7 @@ private:
     void runPosted();
     void setNextScene();
     void updateTransition(float dt);
+    void oldSceneGone();
     void finishShownDecodes();
 
     GLView* view_ = nullptr;
@@ -166,6 +171,9 @@ private:
     RefPtr<Scene> transitionScene_;
     float transitionElapsed_ = 0;
     bool swapPending_ = false;
+    uint64_t purgeFrame_ = ~uint64_t(0);    // the frame purgeUnusedTextures was last called in
+    bool purgeAfterChange_ = false;          // purge again once the old scene has gone
+    bool purgeAtFrameEnd_ = false;
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;

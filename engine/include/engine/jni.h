@@ -80,6 +80,24 @@ bool startJavaVM(const std::string& classPath, std::string* error = nullptr);
 // when called on another thread.
 void startInBackground(std::function<void()> start);
 void waitForStart();
+// True when no start is pending or the pending one has run to its end (waitForStart then does
+// not block). Any thread.
+bool startFinished();
+
+// Calls made while the start runs, so that the thread that asked for it need not wait: with
+// keepEarlyCalls(true), set before startInBackground, callStaticVoid and callStaticBoolean on
+// that thread do not wait while the start is still running. A void call is kept and answers
+// true; a boolean call is kept and answers its stand-in when its class and method were given
+// one (setEarlyAnswer: what the Java side would answer at that point), else it waits for the
+// start as any other call does. advanceJavaSide(t) in that time is kept too. The first call that
+// waits for the start (waitForStart, or any call of this module once the start has finished)
+// then makes the kept calls and advances, in the order they were asked, before anything else:
+// the Java side sees the same calls at the same clock in the same order as if it had been there
+// from the start, and its records of them carry the clock they were made at (earlier than the
+// frame in which they were replayed). A boolean whose real answer differs from its stand-in is
+// logged. When the start gave no VM the kept calls are dropped, with one log line.
+void keepEarlyCalls(bool keep);
+void setEarlyAnswer(const char* cls, const char* name, bool answer);
 
 // --- calls into Java -----------------------------------------------------------------------
 struct StaticMethod {

@@ -21,17 +21,21 @@
 // under it. getSprite() gives the sprite for another blend function or a tint.
 //
 // Saving: saveToFile(name, format) writes the texture into the writable folder as PNG (with
-// alpha) or JPEG (the colour channels only, quality 90). The pixels are read back at the end of
-// the frame in which the save was asked (Director::atFrameEnd), so whatever is drawn into the
-// texture in that frame is in the picture; they are encoded and written on a worker thread, one
-// save after the other in the order asked, and the file is replaced in one step
+// alpha) or JPEG (the colour channels only, quality 90). The picture is the texture as it is at
+// the end of the frame in which the save was asked, so whatever is drawn into it in that frame
+// is in it. A small texture is read back at that frame's end (Director::atFrameEnd); a larger one
+// (over 768x256 pixels) in strips of that size, one at the end of each following frame, so no
+// frame pays the whole read-back; drawing into it again (begin, clear) first reads the rest at
+// once, so the picture stays the one asked for. The pixels are encoded and written on a worker
+// thread, one save after the other in the order asked, and the file is replaced in one step
 // (files::writeAtomic), so a reader sees the old file or the new one, never a part. The callback
 // (if any) runs once on the engine thread at the start of a later frame. Headless, where a run
-// must repeat exactly, that is the next frame, which waits for the worker, so the file is in
-// place before anything in it runs. In a window no frame waits: the callback runs in the first
-// frame that finds the save done; code that hands the file to someone else at once calls
-// waitForSaves() first. A failed save (no GL, a folder that cannot be written) logs one line,
-// leaves the old file as it was and reports false.
+// must repeat exactly, that is the saveFrames()-th frame after the asking one (the next for a
+// small texture, six after the last strip for a large one, time for the encode), which waits for the worker, so the
+// file is in place before anything in it runs. In a window no frame waits: the callback runs in
+// the first such frame that finds the save done; code that hands the file to someone else at
+// once calls waitForSaves() first. A failed save (no GL, a folder that cannot be written) logs
+// one line, leaves the old file as it was and reports false.
 #pragma once
 
 #include <engine/node.h>
@@ -79,15 +83,24 @@ public:
 
     void draw(Renderer& renderer, const Affine& nodeToWorld) override;
 
-    // Blocks until every save handed to the worker has been written (tests, shutdown, and code
-    // that hands a saved file to someone else within the same frame).
+    // Blocks until every save handed to the worker, or being read back, has been written (tests,
+    // shutdown, and code that hands a saved file to someone else within the same frame). Their
+    // callbacks still come in their frames.
     static void waitForSaves();
+    // Headless: the callback of a save of a texture of this size runs in this many frames after
+    // the one in which it was asked (1 for a texture read back at once).
+    static int saveFrames(int widthPx, int heightPx);
 
     ~RenderTexture() override;
 
 private:
+    struct SaveRead;
+    static std::vector<SaveRead*>& reading();           // saves being read back
+    static void finishReads(const RenderTexture* texture);  // null: all of them
     // RGBA rows as glReadPixels gives them: bottom row first. Empty without GL.
     std::vector<uint8_t> readBack() const;
+    // GL rows [firstRow, firstRow + rows) into px (sized to the whole picture, bottom row first).
+    void readRows(std::vector<uint8_t>& px, int firstRow, int rows) const;
 
     int width_ = 0, height_ = 0;
     uint32_t framebuffer_ = 0;
