@@ -18,6 +18,8 @@
 //
 //   build/release/bench/evening_bench [--skip-draws] [--no-java]
 // The host runs once a process: run the program several times and read min and median.
+#include "tempura_route.h"
+
 #include "application.h"
 #include "host.h"
 #include "options.h"
@@ -48,29 +50,11 @@ namespace {
 
 const std::string kRoutes = TAMBERLUX_BENCH_ROUTES "/";
 
-// The lines of a route file moved by offset; "#<tag> " lines are taken for the tags given,
-// other comments and "end" lines are left out.
+// The lines of a route file moved by offset (tempura_route.h's reader), or the bench stops.
 void appendRoute(const std::string& file, const std::set<std::string>& tags, double offset, std::string& out) {
-    std::ifstream in(kRoutes + file);
-    if (!in) {
+    if (!tempura_route::appendRoute(kRoutes, file, tags, offset, out)) {
         std::fprintf(stderr, "evening_bench: no route %s\n", file.c_str());
         std::exit(1);
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '#') {
-            const size_t space = line.find(' ');
-            if (space == std::string::npos || !tags.count(line.substr(1, space - 1))) continue;
-            line = line.substr(space + 1);
-        }
-        std::istringstream words(line);
-        double t;
-        std::string event, rest;
-        if (!(words >> t >> event) || event == "end") continue;
-        std::getline(words, rest);
-        char time[32];
-        std::snprintf(time, sizeof time, "%.3f", t + offset);
-        out += std::string(time) + " " + event + rest + "\n";
     }
 }
 
@@ -92,14 +76,14 @@ double evening(std::string& script) {
     appendRoute("takoyaki.txt", {}, t, script);
     home(244.0);
     // The brinjal: its screens' entries as the tempura run lays them out.
-    const std::set<std::string> tags{"brinjal", "sliced"};
-    const double batter = 57.833, coating = batter + 70.0, frying = coating + 13.9, plating = frying + 31.6;
+    const tempura_route::Food& brinjal = tempura_route::kFoods[0];
+    const std::set<std::string> tags{brinjal.name, "sliced"};
     appendRoute("tempura_shelf.txt", tags, t, script);
-    appendRoute("tempura_batter.txt", tags, t + batter, script);
-    appendRoute("tempura_coating.txt", tags, t + coating, script);
-    appendRoute("tempura_frying.txt", tags, t + frying, script);
-    appendRoute("tempura_plating.txt", tags, t + plating, script);
-    t += plating + 25.3;
+    appendRoute("tempura_batter.txt", tags, t + brinjal.batterEntry, script);
+    appendRoute("tempura_coating.txt", tags, t + tempura_route::coatingEntry(brinjal), script);
+    appendRoute("tempura_frying.txt", tags, t + tempura_route::fryingEntry(brinjal), script);
+    appendRoute("tempura_plating.txt", tags, t + tempura_route::platingEntry(brinjal), script);
+    t += tempura_route::endTime(brinjal);
     char line[32];
     std::snprintf(line, sizeof line, "%.3f end\n", t);
     script += line;
