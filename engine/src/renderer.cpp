@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -23,6 +24,8 @@ static_assert(sizeof(Vertex) == 20 && sizeof(Quad) == 4 * sizeof(Vertex), "verte
 // GL takes offsets into the bound buffer as pointers.
 const void* bufferOffset(size_t bytes) { return reinterpret_cast<const void*>(uintptr_t(bytes)); }
 
+// Two programs: the tinted one multiplies the texture by the vertex colour; the plain one, for
+// runs whose vertices are all opaque white (a fill saving, see renderer.h), leaves that out.
 const char* kVertexShader = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
@@ -47,6 +50,26 @@ void main() {
 }
 )";
 
+const char* kPlainVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+uniform vec4 u_projection;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* kPlainFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 GLuint compile(GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
     if (!s) return 0;
@@ -64,32 +87,16 @@ GLuint compile(GLenum type, const char* src) {
     return s;
 }
 
-// Replaces what lies under it: drawn without blending when the fill savings are on.
-constexpr BlendFunc kReplace{GL_ONE, GL_ZERO};
-
-}  // namespace
-
-Renderer::Renderer() = default;
-
-Renderer::~Renderer() {
-    if (program_) glDeleteProgram(program_);
-    GLuint buffers[4] = {vbo_, ibo_, meshVbo_, meshIbo_};
-    if (vbo_ || ibo_) glDeleteBuffers(4, buffers);
-    if (whiteTexture_) {
-        GLuint t = whiteTexture_;
-        glDeleteTextures(1, &t);
-    }
-}
-
-bool Renderer::initGL() {
-    if (program_) return true;
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+// Compiles and links a program with the renderer's attribute slots; 0 on failure (logged).
+// Sets the texture unit once: it never changes.
+GLuint link(const char* vertexSrc, const char* fragmentSrc) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSrc);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSrc);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
         if (!vs && !fs) log("Renderer: no usable OpenGL ES context");
-        return false;
+        return 0;
     }
     GLuint prog = glCreateProgram();
     glAttachShader(prog, vs);
@@ -107,11 +114,55 @@ bool Renderer::initGL() {
         glGetProgramInfoLog(prog, sizeof info, nullptr, info);
         log("Renderer: shader program does not link: %s", info);
         glDeleteProgram(prog);
+        return 0;
+    }
+    glUseProgram(prog);
+    glUniform1i(glGetUniformLocation(prog, "u_texture"), 0);
+    return prog;
+}
+
+constexpr uint32_t kOpaqueWhite = 0xffffffffu;
+
+// True when some vertex is not opaque white: it needs the tinted program.
+bool tinted(const Vertex* v, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t c;
+        std::memcpy(&c, &v[i].color, sizeof c);
+        if (c != kOpaqueWhite) return true;
+    }
+    return false;
+}
+
+// Replaces what lies under it: drawn without blending when the fill savings are on.
+constexpr BlendFunc kReplace{GL_ONE, GL_ZERO};
+
+}  // namespace
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+    for (const Program& p : programs_)
+        if (p.id) glDeleteProgram(p.id);
+    GLuint buffers[4] = {vbo_, ibo_, meshVbo_, meshIbo_};
+    if (vbo_ || ibo_) glDeleteBuffers(4, buffers);
+    if (whiteTexture_) {
+        GLuint t = whiteTexture_;
+        glDeleteTextures(1, &t);
+    }
+}
+
+bool Renderer::initGL() {
+    if (program_) return true;
+    GLuint tintedProgram = link(kVertexShader, kFragmentShader);
+    if (!tintedProgram) return false;
+    GLuint plainProgram = link(kPlainVertexShader, kPlainFragmentShader);
+    if (!plainProgram) {
+        glDeleteProgram(tintedProgram);
         return false;
     }
-    program_ = prog;
-    locProjection_ = glGetUniformLocation(prog, "u_projection");
-    locTexture_ = glGetUniformLocation(prog, "u_texture");
+    program_ = tintedProgram;
+    programs_[0] = {plainProgram, glGetUniformLocation(plainProgram, "u_projection")};
+    programs_[1] = {tintedProgram, glGetUniformLocation(tintedProgram, "u_projection")};
 
     GLuint buffers[4] = {};
     glGenBuffers(4, buffers);
@@ -202,7 +253,9 @@ void Renderer::addQuad(const Quad& q, Texture2D* texture, BlendFunc blend, float
             commands_.push_back({tex, blend, globalZ, uint32_t(quads_.size()), 0, clip});
         }
     }
-    ++commands_.back().quadCount;
+    Command& run = commands_.back();
+    ++run.quadCount;
+    run.tinted = run.tinted || tinted(&q.bl, 4);
     quads_.push_back(q);
 }
 
@@ -243,6 +296,7 @@ void Renderer::addTriangles(const Vertex* vertices, size_t vertexCount, const ui
     }
     last->vertexCount += uint32_t(vertexCount);
     last->indexCount += uint32_t(indexCount);
+    last->tinted = last->tinted || tinted(vertices, vertexCount);
 }
 
 void Renderer::pushClip(const Rect& world) {
@@ -336,10 +390,13 @@ void Renderer::sortByGlobalZ() {
         }
         scratchQuads_.insert(scratchQuads_.end(), quads_.begin() + c.firstQuad, quads_.begin() + c.firstQuad + c.quadCount);
         const Command* prev = scratchCommands_.empty() ? nullptr : &scratchCommands_.back();
-        if (prev && !prev->mesh && prev->texture == c.texture && prev->blend == c.blend && prev->clip == c.clip)
+        if (prev && !prev->mesh && prev->texture == c.texture && prev->blend == c.blend && prev->clip == c.clip) {
             scratchCommands_.back().quadCount += c.quadCount;
-        else
+            scratchCommands_.back().tinted = prev->tinted || c.tinted;
+        } else {
             scratchCommands_.push_back({c.texture, c.blend, c.globalZ, first, c.quadCount, c.clip});
+            scratchCommands_.back().tinted = c.tinted;
+        }
     }
     quads_.swap(scratchQuads_);
     commands_.swap(scratchCommands_);
@@ -510,7 +567,9 @@ void Renderer::regroup(bool withHidden) {
                 last = uint32_t(scratchCommands_.size());
                 scratchCommands_.push_back({c.texture, c.blend, c.globalZ, 0, 0, c.clip});
             }
-            ++scratchCommands_[last].quadCount;
+            Command& batch = scratchCommands_[last];
+            ++batch.quadCount;
+            batch.tinted = batch.tinted || (c.tinted && tinted(&q.bl, 4));
             quadBatch_[i] = last;
             const uint32_t mark = last + 1;
             for (int y = cy0; y <= cy1; ++y)
@@ -560,9 +619,18 @@ void Renderer::flush() {
         return;
     }
 
-    glUseProgram(program_);
-    glUniform4fv(locProjection_, 1, projection_);
-    glUniform1i(locTexture_, 0);
+    // The program (and its projection) is set as the first run needing it comes.
+    const Program* program = nullptr;
+    auto useProgram = [&](bool tinted) {
+        Program& p = programs_[tinted ? 1 : 0];
+        if (program == &p) return;
+        program = &p;
+        glUseProgram(p.id);
+        if (!std::equal(projection_, projection_ + 4, p.projection)) {
+            std::copy(projection_, projection_ + 4, p.projection);
+            glUniform4fv(p.locProjection, 1, projection_);
+        }
+    };
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -595,6 +663,7 @@ void Renderer::flush() {
     BlendFunc blend = commands_.front().blend;
     applyBlend(blend);
     for (const Command& c : commands_) {
+        useProgram(c.tinted || !optimizeFill_);
         if (c.texture != boundTexture) {
             glBindTexture(GL_TEXTURE_2D, c.texture);
             boundTexture = c.texture;

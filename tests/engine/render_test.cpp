@@ -356,8 +356,9 @@ TEST(Render, RegroupedFrameEqualsOneDrawPerQuad) {
 }
 
 // The fill savings never change a pixel: random quads of opaque and see-through pictures,
-// straight and turned, at fractional places, some clipped, with triangle lists among them, come
-// out the same with the savings on and off; and the savings did leave work out.
+// straight and turned, at fractional places, some clipped, some tinted, some sorted under the
+// rest by global z, with triangle lists among them, come out the same with the savings on and
+// off; and the savings did leave work out.
 TEST(Render, FillSavingsChangeNoPixel) {
     Harness h(64, 64);
     Renderer& r = h.director().getRenderer();
@@ -378,6 +379,7 @@ TEST(Render, FillSavingsChangeNoPixel) {
         int tex;
         bool clip, mesh;
         Rect clipRect;
+        float z = 0;
     };
     std::vector<Item> items;
     auto add = [&](float x, float y, float w, float hgt, int t, uint8_t alpha = 255) {
@@ -393,7 +395,8 @@ TEST(Render, FillSavingsChangeNoPixel) {
         const float ux = std::cos(a) * half, uy = std::sin(a) * half;
         const uint8_t alpha = rnd(0, 1) < 0.8f ? 255 : uint8_t(rnd(60, 254));
         Item it{{}, int(rnd(0, 3.99f)), rnd(0, 1) < 0.15f, rnd(0, 1) < 0.05f, Rect(rnd(0, 40), rnd(0, 40), 24, 24)};
-        const Color4B c{255, 255, 255, alpha};
+        const Color4B c = rnd(0, 1) < 0.1f ? Color4B{255, 200, 120, alpha} : Color4B{255, 255, 255, alpha};
+        it.z = rnd(0, 1) < 0.2f ? -1.0f : 0.0f;
         it.q.bl = {cx - ux + uy, cy - uy - ux, 0, 1, c};
         it.q.br = {cx + ux + uy, cy + uy - ux, 1, 1, c};
         it.q.tl = {cx - ux - uy, cy - uy + ux, 0, 0, c};
@@ -416,8 +419,8 @@ TEST(Render, FillSavingsChangeNoPixel) {
         r.resetStats();
         for (const Item& it : items) {
             if (it.clip) r.pushClip(it.clipRect);
-            if (it.mesh) r.addTriangles(&it.q.bl, 4, indices, 6, tex[it.tex].get(), BlendFunc::normal(), 0);
-            else r.addQuad(it.q, tex[it.tex].get(), BlendFunc::normal(), 0);
+            if (it.mesh) r.addTriangles(&it.q.bl, 4, indices, 6, tex[it.tex].get(), BlendFunc::normal(), it.z);
+            else r.addQuad(it.q, tex[it.tex].get(), BlendFunc::normal(), it.z);
             if (it.clip) r.popClip();
         }
         r.flush();
