@@ -133,6 +133,43 @@ bool tinted(const Vertex* v, size_t count) {
     return false;
 }
 
+// The cells of a grid (gw x gh, corners given in cell units) that a quad may draw into, row by
+// row: for each row its corners span, the columns that the hull of the corners reaches within the
+// row (every segment between two corners, cut to the row), widened by `pad` cells against
+// rounding. Rows and columns beyond the grid fall to its edge cells. Fills span[row - first]
+// with the first and last column and returns the rows as {first, last}.
+struct RowSpans {
+    int first, last;
+};
+RowSpans cellSpans(const float (&x)[4], const float (&y)[4], int gw, int gh, float pad, int (*span)[2]) {
+    const float top = float(gh - 1), right = float(gw - 1);
+    const float y0 = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
+    const float y1 = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
+    const RowSpans rows{int(std::clamp(std::floor(y0 - pad), 0.0f, top)), int(std::clamp(std::floor(y1 + pad), 0.0f, top))};
+    constexpr int kPairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+    for (int r = rows.first; r <= rows.last; ++r) {
+        const float lo = (r == 0 ? -INFINITY : float(r)) - pad, hi = (r == gh - 1 ? INFINITY : float(r + 1)) + pad;
+        float xmin = INFINITY, xmax = -INFINITY;
+        for (const auto& pair : kPairs) {
+            const float ax = x[pair[0]], ay = y[pair[0]], bx = x[pair[1]], by = y[pair[1]];
+            if (std::max(ay, by) < lo || std::min(ay, by) > hi) continue;
+            float t0 = 0, t1 = 1;
+            if (ay != by) {
+                const float tl = (lo - ay) / (by - ay), th = (hi - ay) / (by - ay);
+                t0 = std::max(0.0f, std::min(tl, th));
+                t1 = std::min(1.0f, std::max(tl, th));
+            }
+            const float xa = ax + (bx - ax) * t0, xb = ax + (bx - ax) * t1;
+            xmin = std::min(xmin, std::min(xa, xb));
+            xmax = std::max(xmax, std::max(xa, xb));
+        }
+        if (!(xmin <= xmax)) xmin = -INFINITY, xmax = INFINITY;  // not met (NaN): the whole row
+        span[r - rows.first][0] = int(std::clamp(std::floor(xmin - pad), 0.0f, right));
+        span[r - rows.first][1] = int(std::clamp(std::floor(xmax + pad), 0.0f, right));
+    }
+    return rows;
+}
+
 // Replaces what lies under it: drawn without blending when the fill savings are on.
 constexpr BlendFunc kReplace{GL_ONE, GL_ZERO};
 
@@ -502,10 +539,11 @@ bool Renderer::hideCovered() {
 // Moves quads into earlier runs of the same texture and blend where that cannot change a pixel:
 // a quad joins the latest run of its state unless a run queued after that one overlaps it.
 // Overlap is judged on a coarse grid of cells (each cell remembers the latest run drawn into
-// it), so it errs on the safe side. Quads wholly outside the target are dropped, and so are the
+// it; a quad takes the cells its shape reaches, row by row, a triangle list its box), so it
+// errs on the safe side. Quads wholly outside the target are dropped, and so are the
 // items hideCovered() marked, when withHidden.
 void Renderer::regroup(bool withHidden) {
-    constexpr float kCell = 16;
+    constexpr float kCell = 8;
     constexpr uint32_t kCulled = ~0u;
     // Without a known target size nothing is dropped, and the grid spans a nominal screen.
     const bool known = viewPoints_.width > 0 && viewPoints_.height > 0;
@@ -520,6 +558,11 @@ void Renderer::regroup(bool withHidden) {
     lastBatchOfState_.clear();
 
     const float gx = float(gw - 1), gy = float(gh - 1);
+    // A quad's cells are those of its corners' hull, widened by an eighth of a pixel (the
+    // rasteriser snaps corners to a finer grid than that, and pixels are taken at their centres).
+    const float pxPerCell = std::min(known ? float(viewportW_) / float(gw) : kCell, known ? float(viewportH_) / float(gh) : kCell);
+    const float pad = pxPerCell > 0 ? 0.125f / pxPerCell : 0.125f;
+    int span[128][2];
     for (const Command& c : commands_) {
         if (c.mesh) {
             if (withHidden && c.hidden) continue;
@@ -558,11 +601,20 @@ void Renderer::regroup(bool withHidden) {
                 quadBatch_[i] = kCulled;
                 continue;
             }
-            const int cx0 = int(std::clamp(x0 * sx, 0.0f, gx)), cx1 = int(std::clamp(x1 * sx, 0.0f, gx));
-            const int cy0 = int(std::clamp(y0 * sy, 0.0f, gy)), cy1 = int(std::clamp(y1 * sy, 0.0f, gy));
+            RowSpans rows;
+            if (std::isfinite((x1 - x0) * sx) && std::isfinite((y1 - y0) * sy)) {
+                const float cx[4] = {q.bl.x * sx, q.br.x * sx, q.tl.x * sx, q.tr.x * sx};
+                const float cy[4] = {q.bl.y * sy, q.br.y * sy, q.tl.y * sy, q.tr.y * sy};
+                rows = cellSpans(cx, cy, gw, gh, pad, span);
+            } else {  // far out: its whole box, cut to the grid
+                rows = {int(std::clamp(y0 * sy, 0.0f, gy)), int(std::clamp(y1 * sy, 0.0f, gy))};
+                for (int y = rows.first; y <= rows.last; ++y)
+                    span[y - rows.first][0] = int(std::clamp(x0 * sx, 0.0f, gx)), span[y - rows.first][1] = int(std::clamp(x1 * sx, 0.0f, gx));
+            }
             uint32_t blocker = 0;
-            for (int y = cy0; y <= cy1; ++y)
-                for (int x = cx0; x <= cx1; ++x) blocker = std::max(blocker, grid_[size_t(y) * gw + x]);
+            for (int y = rows.first; y <= rows.last; ++y)
+                for (int x = span[y - rows.first][0]; x <= span[y - rows.first][1]; ++x)
+                    blocker = std::max(blocker, grid_[size_t(y) * gw + x]);
             if (last == kCulled || last + 1 < blocker) {
                 last = uint32_t(scratchCommands_.size());
                 scratchCommands_.push_back({c.texture, c.blend, c.globalZ, 0, 0, c.clip});
@@ -572,8 +624,8 @@ void Renderer::regroup(bool withHidden) {
             batch.tinted = batch.tinted || (c.tinted && tinted(&q.bl, 4));
             quadBatch_[i] = last;
             const uint32_t mark = last + 1;
-            for (int y = cy0; y <= cy1; ++y)
-                for (int x = cx0; x <= cx1; ++x) {
+            for (int y = rows.first; y <= rows.last; ++y)
+                for (int x = span[y - rows.first][0]; x <= span[y - rows.first][1]; ++x) {
                     uint32_t& cell = grid_[size_t(y) * gw + x];
                     cell = std::max(cell, mark);
                 }

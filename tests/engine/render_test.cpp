@@ -313,6 +313,44 @@ TEST(Render, InterleavedTexturesBatchUnlessTheyOverlap) {
     EXPECT_TRUE(pixelIs(h, 1, 1, kGreen));
 }
 
+// Turned quads are judged by their shape, not their box: diamonds along the diagonal whose boxes
+// overlap but whose shapes stay apart batch across one another; one that does overlap keeps its
+// place above.
+TEST(Render, TurnedQuadsBatchWhereOnlyTheirBoxesOverlap) {
+    Harness h(128, 128);
+    Renderer& r = h.director().getRenderer();
+    RefPtr<Texture2D> red(solid(kRed)), green(solid(kGreen));
+    const Color4B white{255, 255, 255, 255};
+    auto diamond = [&](float cx, float cy, float d) {
+        Quad q{};
+        q.bl = {cx, cy - d, 0, 1, white};
+        q.br = {cx + d, cy, 1, 1, white};
+        q.tl = {cx - d, cy, 0, 0, white};
+        q.tr = {cx, cy + d, 1, 0, white};
+        return q;
+    };
+    r.clear({0, 0, 0, 1});
+    r.resetStats();
+    r.addQuad(diamond(20, 20, 20), red.get(), {}, 0);
+    r.addQuad(diamond(50, 50, 20), green.get(), {}, 0);
+    r.addQuad(diamond(80, 80, 20), red.get(), {}, 0);  // box over the green one's: joins the first
+    r.flush();
+    EXPECT_EQ(r.stats().drawCalls, 2u);
+    EXPECT_TRUE(pixelIs(h, 20, 20, kRed));
+    EXPECT_TRUE(pixelIs(h, 50, 50, kGreen));
+    EXPECT_TRUE(pixelIs(h, 80, 80, kRed));
+
+    r.clear({0, 0, 0, 1});
+    r.resetStats();
+    r.addQuad(diamond(20, 20, 20), red.get(), {}, 0);
+    r.addQuad(diamond(50, 50, 20), green.get(), {}, 0);
+    r.addQuad(diamond(64, 64, 20), red.get(), {}, 0);  // over the green one
+    r.flush();
+    EXPECT_EQ(r.stats().drawCalls, 3u);
+    EXPECT_TRUE(pixelIs(h, 50, 50, kGreen));
+    EXPECT_TRUE(pixelIs(h, 58, 58, kRed));
+}
+
 // Regrouping never changes a pixel: random overlapping quads of interleaved pictures and blends
 // come out exactly as when each is drawn on its own.
 TEST(Render, RegroupedFrameEqualsOneDrawPerQuad) {
