@@ -133,11 +133,12 @@ bool tinted(const Vertex* v, size_t count) {
     return false;
 }
 
-// The cells of a grid (gw x gh, corners given in cell units) that a quad may draw into, row by
-// row: for each row its corners span, the columns that the hull of the corners reaches within the
-// row (every segment between two corners, cut to the row), widened by `pad` cells against
-// rounding. Rows and columns beyond the grid fall to its edge cells. Fills span[row - first]
-// with the first and last column and returns the rows as {first, last}.
+// The cells of a grid (gw x gh, corners bl, br, tl, tr given in cell units) that a quad may
+// draw into, row by row: for each row its corners span, the columns that its two triangles'
+// outline reaches within the row (each edge cut to the row), widened by `pad` cells against
+// rounding. An edge so flat that cutting it would be imprecise counts whole. Rows and columns
+// beyond the grid fall to its edge cells. Fills span[row - first] with the first and last
+// column and returns the rows as {first, last}.
 struct RowSpans {
     int first, last;
 };
@@ -146,20 +147,31 @@ RowSpans cellSpans(const float (&x)[4], const float (&y)[4], int gw, int gh, flo
     const float y0 = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
     const float y1 = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
     const RowSpans rows{int(std::clamp(std::floor(y0 - pad), 0.0f, top)), int(std::clamp(std::floor(y1 + pad), 0.0f, top))};
-    constexpr int kPairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+    // The triangles are (bl, br, tl) and (tl, br, tr): five edges between them.
+    constexpr int kEdges[5][2] = {{0, 1}, {1, 2}, {2, 0}, {1, 3}, {3, 2}};
+    struct Edge {
+        float ax, ay, dx, dy, inv, lowY, highY;
+        bool whole;
+    } edges[5];
+    for (int e = 0; e < 5; ++e) {
+        Edge& E = edges[e];
+        const int i = kEdges[e][0], j = kEdges[e][1];
+        E = {x[i], y[i], x[j] - x[i], y[j] - y[i], 0, std::min(y[i], y[j]), std::max(y[i], y[j]), false};
+        E.whole = !(std::fabs(E.dx) < 512 * std::fabs(E.dy));
+        if (!E.whole) E.inv = 1 / E.dy;
+    }
     for (int r = rows.first; r <= rows.last; ++r) {
         const float lo = (r == 0 ? -INFINITY : float(r)) - pad, hi = (r == gh - 1 ? INFINITY : float(r + 1)) + pad;
         float xmin = INFINITY, xmax = -INFINITY;
-        for (const auto& pair : kPairs) {
-            const float ax = x[pair[0]], ay = y[pair[0]], bx = x[pair[1]], by = y[pair[1]];
-            if (std::max(ay, by) < lo || std::min(ay, by) > hi) continue;
+        for (const Edge& E : edges) {
+            if (E.highY < lo || E.lowY > hi) continue;
             float t0 = 0, t1 = 1;
-            if (ay != by) {
-                const float tl = (lo - ay) / (by - ay), th = (hi - ay) / (by - ay);
-                t0 = std::max(0.0f, std::min(tl, th));
-                t1 = std::min(1.0f, std::max(tl, th));
+            if (!E.whole) {
+                const float tl = (std::max(lo, E.lowY) - E.ay) * E.inv, th = (std::min(hi, E.highY) - E.ay) * E.inv;
+                t0 = std::clamp(std::min(tl, th), 0.0f, 1.0f);
+                t1 = std::clamp(std::max(tl, th), 0.0f, 1.0f);
             }
-            const float xa = ax + (bx - ax) * t0, xb = ax + (bx - ax) * t1;
+            const float xa = E.ax + E.dx * t0, xb = E.ax + E.dx * t1;
             xmin = std::min(xmin, std::min(xa, xb));
             xmax = std::max(xmax, std::max(xa, xb));
         }
@@ -602,11 +614,13 @@ void Renderer::regroup(bool withHidden) {
                 continue;
             }
             RowSpans rows;
-            if (std::isfinite((x1 - x0) * sx) && std::isfinite((y1 - y0) * sy)) {
+            const bool aligned = (q.bl.x == q.tl.x && q.br.x == q.tr.x && q.bl.y == q.br.y && q.tl.y == q.tr.y) ||
+                                 (q.bl.y == q.tl.y && q.br.y == q.tr.y && q.bl.x == q.br.x && q.tl.x == q.tr.x);
+            if (!aligned && std::isfinite((x1 - x0) * sx) && std::isfinite((y1 - y0) * sy)) {
                 const float cx[4] = {q.bl.x * sx, q.br.x * sx, q.tl.x * sx, q.tr.x * sx};
                 const float cy[4] = {q.bl.y * sy, q.br.y * sy, q.tl.y * sy, q.tr.y * sy};
                 rows = cellSpans(cx, cy, gw, gh, pad, span);
-            } else {  // far out: its whole box, cut to the grid
+            } else {  // its box is its shape, or it lies far out: the box, cut to the grid
                 rows = {int(std::clamp(y0 * sy, 0.0f, gy)), int(std::clamp(y1 * sy, 0.0f, gy))};
                 for (int y = rows.first; y <= rows.last; ++y)
                     span[y - rows.first][0] = int(std::clamp(x0 * sx, 0.0f, gx)), span[y - rows.first][1] = int(std::clamp(x1 * sx, 0.0f, gx));
