@@ -24,19 +24,24 @@ static_assert(sizeof(Vertex) == 20 && sizeof(Quad) == 4 * sizeof(Vertex), "verte
 // GL takes offsets into the bound buffer as pointers.
 const void* bufferOffset(size_t bytes) { return reinterpret_cast<const void*>(uintptr_t(bytes)); }
 
-// Two programs: the tinted one multiplies the texture by the vertex colour; the plain one, for
-// runs whose vertices are all opaque white (a fill saving, see renderer.h), leaves that out.
+// Two programs from one source: the tinted one (TINTED defined) multiplies the texture by the
+// vertex colour; the plain one, for runs whose vertices are all opaque white (a fill saving, see
+// renderer.h), leaves that out.
 const char* kVertexShader = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
-attribute vec4 a_color;
 uniform vec4 u_projection;
 varying vec2 v_texCoord;
+#ifdef TINTED
+attribute vec4 a_color;
 varying lowp vec4 v_color;
+#endif
 void main() {
     gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
     v_texCoord = a_texCoord;
+#ifdef TINTED
     v_color = a_color;
+#endif
 }
 )";
 
@@ -44,36 +49,23 @@ const char* kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D u_texture;
 varying vec2 v_texCoord;
+#ifdef TINTED
 varying lowp vec4 v_color;
+#endif
 void main() {
+#ifdef TINTED
     gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
-}
-)";
-
-const char* kPlainVertexShader = R"(
-attribute vec2 a_position;
-attribute vec2 a_texCoord;
-uniform vec4 u_projection;
-varying vec2 v_texCoord;
-void main() {
-    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
-    v_texCoord = a_texCoord;
-}
-)";
-
-const char* kPlainFragmentShader = R"(
-precision mediump float;
-uniform sampler2D u_texture;
-varying vec2 v_texCoord;
-void main() {
+#else
     gl_FragColor = texture2D(u_texture, v_texCoord);
+#endif
 }
 )";
 
-GLuint compile(GLenum type, const char* src) {
+GLuint compile(GLenum type, const char* src, bool tinted) {
     GLuint s = glCreateShader(type);
     if (!s) return 0;
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[2] = {tinted ? "#define TINTED\n" : "", src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -89,9 +81,9 @@ GLuint compile(GLenum type, const char* src) {
 
 // Compiles and links a program with the renderer's attribute slots; 0 on failure (logged).
 // Sets the texture unit once: it never changes.
-GLuint link(const char* vertexSrc, const char* fragmentSrc) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexSrc);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSrc);
+GLuint link(bool tinted) {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, tinted);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, tinted);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
@@ -202,9 +194,9 @@ Renderer::~Renderer() {
 
 bool Renderer::initGL() {
     if (program_) return true;
-    GLuint tintedProgram = link(kVertexShader, kFragmentShader);
+    GLuint tintedProgram = link(true);
     if (!tintedProgram) return false;
-    GLuint plainProgram = link(kPlainVertexShader, kPlainFragmentShader);
+    GLuint plainProgram = link(false);
     if (!plainProgram) {
         glDeleteProgram(tintedProgram);
         return false;
