@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -190,14 +191,20 @@ void BM_SDLGeometry(benchmark::State& state) {
     for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
 }
 
-void args(benchmark::internal::Benchmark* b) {
+// Case by case, the three side by side, so that each ratio compares runs made close together
+// in time (the load of a busy machine drifts). On a busy machine, repetitions in a shuffled
+// order give steadier medians: --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+void registerAll() {
     for (int count : {1000, 10000})
-        for (int textures : {1, 10}) b->Args({count, textures});
-    b->ArgNames({"sprites", "textures"})->UseRealTime()->Unit(benchmark::kMillisecond);
+        for (int textures : {1, 10})
+            for (auto [name, fn] : {std::pair{"BM_Ours", &BM_Ours}, std::pair{"BM_SDLRenderer", &BM_SDLRenderer},
+                                    std::pair{"BM_SDLGeometry", &BM_SDLGeometry}})
+                benchmark::RegisterBenchmark(name, fn)
+                    ->Args({count, textures})
+                    ->ArgNames({"sprites", "textures"})
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_Ours)->Apply(args);
-BENCHMARK(BM_SDLRenderer)->Apply(args);
-BENCHMARK(BM_SDLGeometry)->Apply(args);
 
 // Keeps the time per frame of every run, for the closing table.
 class Recorder : public benchmark::ConsoleReporter {
@@ -223,6 +230,7 @@ public:
 
 int main(int argc, char** argv) {
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    registerAll();
     benchmark::Initialize(&argc, argv);
 
     gView = engine::GLView::create("frame_bench", kWidth, kHeight, true);
