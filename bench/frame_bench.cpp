@@ -1,11 +1,18 @@
 // Frame cost of drawing sprites, headless at 768x1024: our renderer (a Scene of Sprites, visited
 // and flushed) against two peers on SDL2's own SDL_Renderer (OpenGL ES 2 backend, batching on),
-// in one run: SDL_RenderCopyExF per sprite, and the stronger SDL_RenderGeometry with the quads
-// transformed on the CPU each frame, one call for all sprites of a texture (so with ten
-// textures it draws them grouped by texture, not in their order). All draw the same sprites
-// (32x32 pictures with soft alpha edges, each at its own place and angle, from one texture or
-// from ten taken in turn, filtered linearly) and finish the GPU work (glFinish) every frame. At
-// the end a table gives the times per frame and our ratio to each peer.
+// in one run: SDL_RenderCopyExF per sprite, and SDL_RenderGeometry with the quads transformed on
+// the CPU each frame. All draw the same sprites (32x32 pictures with soft alpha edges, each at
+// its own place and angle, from one texture or from ten taken in turn, filtered linearly) in the
+// same order, and finish the GPU work (glFinish) every frame. The sprites overlap and blend, so
+// their order shows in the pixels: ours keeps it (it only batches what no pixel can tell apart),
+// and so does the geometry peer, which draws each run of consecutive sprites that share a texture
+// with one SDL_RenderGeometry call (one call in all with one texture; one per sprite with ten
+// taken in turn). At the end a table gives the times per frame and our ratio to each peer.
+//
+// Each peer's frame is a function of its own (oursFrame, copyFrame, geometryFrame), so an
+// instruction count of one frame can be taken apart from the setup, load-immune, e.g.
+//   LP_NUM_THREADS=0 valgrind --tool=callgrind --toggle-collect='*Frame*' frame_bench ...
+// (LP_NUM_THREADS=0 keeps the software rasteriser's work on the calling thread, in the frame).
 #include <engine/director.h>
 #include <engine/glview.h>
 #include <engine/node.h>
@@ -23,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,6 +74,12 @@ std::vector<uint8_t> picture(int index) {
 
 std::unique_ptr<engine::GLView> gView;
 
+[[gnu::noinline]] void oursFrame(engine::Renderer& r, engine::Scene& scene) {
+    r.clear({0.1f, 0.1f, 0.1f, 1});
+    scene.visit(r, engine::Affine::identity());
+    glFinish();
+}
+
 void BM_Ours(benchmark::State& state) {
     const int count = int(state.range(0)), textures = int(state.range(1));
     gView->makeCurrent();
@@ -84,12 +98,9 @@ void BM_Ours(benchmark::State& state) {
         scene->addChild(s);
     }
     engine::drainAutoreleasePool();
+    oursFrame(r, *scene);  // warm-up: shaders compiled, buffers sized
     r.resetStats();
-    for (auto _ : state) {
-        r.clear({0.1f, 0.1f, 0.1f, 1});
-        scene->visit(r, engine::Affine::identity());
-        glFinish();
-    }
+    for (auto _ : state) oursFrame(r, *scene);
     state.counters["draws/frame"] = double(r.stats().drawCalls) / double(state.iterations());
 }
 
@@ -111,68 +122,89 @@ std::vector<SDL_Texture*> sdlTextures(int textures) {
     return tex;
 }
 
+[[gnu::noinline]] void copyFrame(const std::vector<SDL_Texture*>& tex, const std::vector<Placement>& places) {
+    SDL_SetRenderDrawColor(gSdl, 25, 25, 25, 255);
+    SDL_RenderClear(gSdl);
+    for (const Placement& p : places) {
+        SDL_FRect dst{p.x - kSide / 2.0f, p.y - kSide / 2.0f, float(kSide), float(kSide)};
+        SDL_RenderCopyExF(gSdl, tex[size_t(p.texture)], nullptr, &dst, p.angle, nullptr, SDL_FLIP_NONE);
+    }
+    SDL_RenderFlush(gSdl);
+    glFinish();
+}
+
 void BM_SDLRenderer(benchmark::State& state) {
     const int count = int(state.range(0)), textures = int(state.range(1));
     std::vector<SDL_Texture*> tex = sdlTextures(textures);
     const auto places = placements(count, textures);
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(gSdl, 25, 25, 25, 255);
-        SDL_RenderClear(gSdl);
-        for (const Placement& p : places) {
-            SDL_FRect dst{p.x - kSide / 2.0f, p.y - kSide / 2.0f, float(kSide), float(kSide)};
-            SDL_RenderCopyExF(gSdl, tex[size_t(p.texture)], nullptr, &dst, p.angle, nullptr, SDL_FLIP_NONE);
-        }
-        SDL_RenderFlush(gSdl);
-        glFinish();
-    }
+    copyFrame(tex, places);  // warm-up
+    for (auto _ : state) copyFrame(tex, places);
     for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
+}
+
+// Consecutive sprites of one texture: one SDL_RenderGeometry call.
+struct Run {
+    int texture, firstSprite, sprites;
+};
+
+[[gnu::noinline]] void geometryFrame(const std::vector<SDL_Texture*>& tex, const std::vector<Placement>& places,
+                                     const std::vector<Run>& runs, std::vector<SDL_Vertex>& vertices,
+                                     const std::vector<int>& indices) {
+    SDL_SetRenderDrawColor(gSdl, 25, 25, 25, 255);
+    SDL_RenderClear(gSdl);
+    for (size_t i = 0; i < places.size(); ++i) {
+        // The corners turned about the centre (clockwise on screen, as SDL_RenderCopyEx).
+        const Placement& p = places[i];
+        const float r = p.angle * float(M_PI) / 180, c = std::cos(r), sn = std::sin(r), h = kSide / 2.0f;
+        SDL_Vertex* v = &vertices[i * 4];
+        const float corner[4][2] = {{-h, -h}, {h, -h}, {-h, h}, {h, h}};
+        for (int k = 0; k < 4; ++k) {
+            const float x = corner[k][0], y = corner[k][1];
+            v[k].position = {p.x + x * c - y * sn, p.y + x * sn + y * c};
+            v[k].color = {255, 255, 255, 255};
+            v[k].tex_coord = {k & 1 ? 1.0f : 0.0f, k & 2 ? 1.0f : 0.0f};
+        }
+    }
+    for (const Run& run : runs)
+        SDL_RenderGeometry(gSdl, tex[size_t(run.texture)], &vertices[size_t(run.firstSprite) * 4], run.sprites * 4,
+                           indices.data(), run.sprites * 6);
+    SDL_RenderFlush(gSdl);
+    glFinish();
 }
 
 void BM_SDLGeometry(benchmark::State& state) {
     const int count = int(state.range(0)), textures = int(state.range(1));
     std::vector<SDL_Texture*> tex = sdlTextures(textures);
     const auto places = placements(count, textures);
-    std::vector<std::vector<SDL_Vertex>> vertices(static_cast<size_t>(textures));
-    std::vector<std::vector<int>> indices(static_cast<size_t>(textures));
-    for (const Placement& p : places) {
-        const int base = int(vertices[size_t(p.texture)].size());
-        for (int k : {0, 1, 2, 2, 1, 3}) indices[size_t(p.texture)].push_back(base + k);
-        vertices[size_t(p.texture)].resize(size_t(base) + 4);
+    std::vector<Run> runs;
+    for (int i = 0; i < count; ++i) {
+        if (runs.empty() || runs.back().texture != places[size_t(i)].texture) runs.push_back({places[size_t(i)].texture, i, 0});
+        ++runs.back().sprites;
     }
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(gSdl, 25, 25, 25, 255);
-        SDL_RenderClear(gSdl);
-        std::vector<size_t> used(static_cast<size_t>(textures), 0);
-        for (const Placement& p : places) {
-            // The corners turned about the centre (clockwise on screen, as SDL_RenderCopyEx).
-            const float r = p.angle * float(M_PI) / 180, c = std::cos(r), sn = std::sin(r), h = kSide / 2.0f;
-            SDL_Vertex* v = &vertices[size_t(p.texture)][used[size_t(p.texture)]];
-            used[size_t(p.texture)] += 4;
-            const float corner[4][2] = {{-h, -h}, {h, -h}, {-h, h}, {h, h}};
-            for (int k = 0; k < 4; ++k) {
-                const float x = corner[k][0], y = corner[k][1];
-                v[k].position = {p.x + x * c - y * sn, p.y + x * sn + y * c};
-                v[k].color = {255, 255, 255, 255};
-                v[k].tex_coord = {k & 1 ? 1.0f : 0.0f, k & 2 ? 1.0f : 0.0f};
-            }
-        }
-        for (int t = 0; t < textures; ++t)
-            SDL_RenderGeometry(gSdl, tex[size_t(t)], vertices[size_t(t)].data(), int(vertices[size_t(t)].size()),
-                               indices[size_t(t)].data(), int(indices[size_t(t)].size()));
-        SDL_RenderFlush(gSdl);
-        glFinish();
-    }
+    std::vector<SDL_Vertex> vertices(size_t(count) * 4);
+    std::vector<int> indices;  // the same pattern serves every run, from its first vertex
+    for (int i = 0; i < count; ++i)
+        for (int k : {0, 1, 2, 2, 1, 3}) indices.push_back(i * 4 + k);
+    geometryFrame(tex, places, runs, vertices, indices);  // warm-up
+    for (auto _ : state) geometryFrame(tex, places, runs, vertices, indices);
+    state.counters["draws/frame"] = double(runs.size());
     for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
 }
 
-void args(benchmark::internal::Benchmark* b) {
+// Case by case, the three side by side, so that each ratio compares runs made close together
+// in time (the load of a busy machine drifts). On a busy machine, repetitions in a shuffled
+// order give steadier medians: --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+void registerAll() {
     for (int count : {1000, 10000})
-        for (int textures : {1, 10}) b->Args({count, textures});
-    b->ArgNames({"sprites", "textures"})->UseRealTime()->Unit(benchmark::kMillisecond);
+        for (int textures : {1, 10})
+            for (auto [name, fn] : {std::pair{"BM_Ours", &BM_Ours}, std::pair{"BM_SDLRenderer", &BM_SDLRenderer},
+                                    std::pair{"BM_SDLGeometry", &BM_SDLGeometry}})
+                benchmark::RegisterBenchmark(name, fn)
+                    ->Args({count, textures})
+                    ->ArgNames({"sprites", "textures"})
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_Ours)->Apply(args);
-BENCHMARK(BM_SDLRenderer)->Apply(args);
-BENCHMARK(BM_SDLGeometry)->Apply(args);
 
 // Keeps the time per frame of every run, for the closing table.
 class Recorder : public benchmark::ConsoleReporter {
@@ -198,6 +230,7 @@ public:
 
 int main(int argc, char** argv) {
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    registerAll();
     benchmark::Initialize(&argc, argv);
 
     gView = engine::GLView::create("frame_bench", kWidth, kHeight, true);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -23,17 +24,24 @@ static_assert(sizeof(Vertex) == 20 && sizeof(Quad) == 4 * sizeof(Vertex), "verte
 // GL takes offsets into the bound buffer as pointers.
 const void* bufferOffset(size_t bytes) { return reinterpret_cast<const void*>(uintptr_t(bytes)); }
 
+// Two programs from one source: the tinted one (TINTED defined) multiplies the texture by the
+// vertex colour; the plain one, for runs whose vertices are all opaque white (a fill saving, see
+// renderer.h), leaves that out.
 const char* kVertexShader = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
-attribute vec4 a_color;
 uniform vec4 u_projection;
 varying vec2 v_texCoord;
+#ifdef TINTED
+attribute vec4 a_color;
 varying lowp vec4 v_color;
+#endif
 void main() {
     gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
     v_texCoord = a_texCoord;
+#ifdef TINTED
     v_color = a_color;
+#endif
 }
 )";
 
@@ -41,16 +49,23 @@ const char* kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D u_texture;
 varying vec2 v_texCoord;
+#ifdef TINTED
 varying lowp vec4 v_color;
+#endif
 void main() {
+#ifdef TINTED
     gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+#else
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+#endif
 }
 )";
 
-GLuint compile(GLenum type, const char* src) {
+GLuint compile(GLenum type, const char* src, bool tinted) {
     GLuint s = glCreateShader(type);
     if (!s) return 0;
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[2] = {tinted ? "#define TINTED\n" : "", src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -64,32 +79,16 @@ GLuint compile(GLenum type, const char* src) {
     return s;
 }
 
-// Replaces what lies under it: drawn without blending when the fill savings are on.
-constexpr BlendFunc kReplace{GL_ONE, GL_ZERO};
-
-}  // namespace
-
-Renderer::Renderer() = default;
-
-Renderer::~Renderer() {
-    if (program_) glDeleteProgram(program_);
-    GLuint buffers[4] = {vbo_, ibo_, meshVbo_, meshIbo_};
-    if (vbo_ || ibo_) glDeleteBuffers(4, buffers);
-    if (whiteTexture_) {
-        GLuint t = whiteTexture_;
-        glDeleteTextures(1, &t);
-    }
-}
-
-bool Renderer::initGL() {
-    if (program_) return true;
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+// Compiles and links a program with the renderer's attribute slots; 0 on failure (logged).
+// Sets the texture unit once: it never changes.
+GLuint link(bool tinted) {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, tinted);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, tinted);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
         if (!vs && !fs) log("Renderer: no usable OpenGL ES context");
-        return false;
+        return 0;
     }
     GLuint prog = glCreateProgram();
     glAttachShader(prog, vs);
@@ -107,11 +106,104 @@ bool Renderer::initGL() {
         glGetProgramInfoLog(prog, sizeof info, nullptr, info);
         log("Renderer: shader program does not link: %s", info);
         glDeleteProgram(prog);
+        return 0;
+    }
+    glUseProgram(prog);
+    glUniform1i(glGetUniformLocation(prog, "u_texture"), 0);
+    return prog;
+}
+
+constexpr uint32_t kOpaqueWhite = 0xffffffffu;
+
+// True when some vertex is not opaque white: it needs the tinted program.
+bool tinted(const Vertex* v, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t c;
+        std::memcpy(&c, &v[i].color, sizeof c);
+        if (c != kOpaqueWhite) return true;
+    }
+    return false;
+}
+
+// The cells of a grid (gw x gh, corners bl, br, tl, tr given in cell units) that a quad may
+// draw into, row by row: for each row its corners span, the columns that its two triangles'
+// outline reaches within the row (each edge cut to the row), widened by `pad` cells against
+// rounding. An edge so flat that cutting it would be imprecise counts whole. Rows and columns
+// beyond the grid fall to its edge cells. Fills span[row - first] with the first and last
+// column and returns the rows as {first, last}.
+struct RowSpans {
+    int first, last;
+};
+RowSpans cellSpans(const float (&x)[4], const float (&y)[4], int gw, int gh, float pad, int (*span)[2]) {
+    const float top = float(gh - 1), right = float(gw - 1);
+    const float y0 = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
+    const float y1 = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
+    const RowSpans rows{int(std::clamp(std::floor(y0 - pad), 0.0f, top)), int(std::clamp(std::floor(y1 + pad), 0.0f, top))};
+    // The triangles are (bl, br, tl) and (tl, br, tr): five edges between them.
+    constexpr int kEdges[5][2] = {{0, 1}, {1, 2}, {2, 0}, {1, 3}, {3, 2}};
+    struct Edge {
+        float ax, ay, dx, dy, inv, lowY, highY;
+        bool whole;
+    } edges[5];
+    for (int e = 0; e < 5; ++e) {
+        Edge& E = edges[e];
+        const int i = kEdges[e][0], j = kEdges[e][1];
+        E = {x[i], y[i], x[j] - x[i], y[j] - y[i], 0, std::min(y[i], y[j]), std::max(y[i], y[j]), false};
+        E.whole = !(std::fabs(E.dx) < 512 * std::fabs(E.dy));
+        if (!E.whole) E.inv = 1 / E.dy;
+    }
+    for (int r = rows.first; r <= rows.last; ++r) {
+        const float lo = (r == 0 ? -INFINITY : float(r)) - pad, hi = (r == gh - 1 ? INFINITY : float(r + 1)) + pad;
+        float xmin = INFINITY, xmax = -INFINITY;
+        for (const Edge& E : edges) {
+            if (E.highY < lo || E.lowY > hi) continue;
+            float t0 = 0, t1 = 1;
+            if (!E.whole) {
+                const float tl = (std::max(lo, E.lowY) - E.ay) * E.inv, th = (std::min(hi, E.highY) - E.ay) * E.inv;
+                t0 = std::clamp(std::min(tl, th), 0.0f, 1.0f);
+                t1 = std::clamp(std::max(tl, th), 0.0f, 1.0f);
+            }
+            const float xa = E.ax + E.dx * t0, xb = E.ax + E.dx * t1;
+            xmin = std::min(xmin, std::min(xa, xb));
+            xmax = std::max(xmax, std::max(xa, xb));
+        }
+        if (!(xmin <= xmax)) xmin = -INFINITY, xmax = INFINITY;  // not met (NaN): the whole row
+        span[r - rows.first][0] = int(std::clamp(std::floor(xmin - pad), 0.0f, right));
+        span[r - rows.first][1] = int(std::clamp(std::floor(xmax + pad), 0.0f, right));
+    }
+    return rows;
+}
+
+// Replaces what lies under it: drawn without blending when the fill savings are on.
+constexpr BlendFunc kReplace{GL_ONE, GL_ZERO};
+
+}  // namespace
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+    for (const Program& p : programs_)
+        if (p.id) glDeleteProgram(p.id);
+    GLuint buffers[4] = {vbo_, ibo_, meshVbo_, meshIbo_};
+    if (vbo_ || ibo_) glDeleteBuffers(4, buffers);
+    if (whiteTexture_) {
+        GLuint t = whiteTexture_;
+        glDeleteTextures(1, &t);
+    }
+}
+
+bool Renderer::initGL() {
+    if (program_) return true;
+    GLuint tintedProgram = link(true);
+    if (!tintedProgram) return false;
+    GLuint plainProgram = link(false);
+    if (!plainProgram) {
+        glDeleteProgram(tintedProgram);
         return false;
     }
-    program_ = prog;
-    locProjection_ = glGetUniformLocation(prog, "u_projection");
-    locTexture_ = glGetUniformLocation(prog, "u_texture");
+    program_ = tintedProgram;
+    programs_[0] = {plainProgram, glGetUniformLocation(plainProgram, "u_projection")};
+    programs_[1] = {tintedProgram, glGetUniformLocation(tintedProgram, "u_projection")};
 
     GLuint buffers[4] = {};
     glGenBuffers(4, buffers);
@@ -202,7 +294,9 @@ void Renderer::addQuad(const Quad& q, Texture2D* texture, BlendFunc blend, float
             commands_.push_back({tex, blend, globalZ, uint32_t(quads_.size()), 0, clip});
         }
     }
-    ++commands_.back().quadCount;
+    Command& run = commands_.back();
+    ++run.quadCount;
+    run.tinted = run.tinted || tinted(&q.bl, 4);
     quads_.push_back(q);
 }
 
@@ -243,6 +337,7 @@ void Renderer::addTriangles(const Vertex* vertices, size_t vertexCount, const ui
     }
     last->vertexCount += uint32_t(vertexCount);
     last->indexCount += uint32_t(indexCount);
+    last->tinted = last->tinted || tinted(vertices, vertexCount);
 }
 
 void Renderer::pushClip(const Rect& world) {
@@ -336,10 +431,13 @@ void Renderer::sortByGlobalZ() {
         }
         scratchQuads_.insert(scratchQuads_.end(), quads_.begin() + c.firstQuad, quads_.begin() + c.firstQuad + c.quadCount);
         const Command* prev = scratchCommands_.empty() ? nullptr : &scratchCommands_.back();
-        if (prev && !prev->mesh && prev->texture == c.texture && prev->blend == c.blend && prev->clip == c.clip)
+        if (prev && !prev->mesh && prev->texture == c.texture && prev->blend == c.blend && prev->clip == c.clip) {
             scratchCommands_.back().quadCount += c.quadCount;
-        else
+            scratchCommands_.back().tinted = prev->tinted || c.tinted;
+        } else {
             scratchCommands_.push_back({c.texture, c.blend, c.globalZ, first, c.quadCount, c.clip});
+            scratchCommands_.back().tinted = c.tinted;
+        }
     }
     quads_.swap(scratchQuads_);
     commands_.swap(scratchCommands_);
@@ -445,10 +543,11 @@ bool Renderer::hideCovered() {
 // Moves quads into earlier runs of the same texture and blend where that cannot change a pixel:
 // a quad joins the latest run of its state unless a run queued after that one overlaps it.
 // Overlap is judged on a coarse grid of cells (each cell remembers the latest run drawn into
-// it), so it errs on the safe side. Quads wholly outside the target are dropped, and so are the
+// it; a quad takes the cells its shape reaches, row by row, a triangle list its box), so it
+// errs on the safe side. Quads wholly outside the target are dropped, and so are the
 // items hideCovered() marked, when withHidden.
 void Renderer::regroup(bool withHidden) {
-    constexpr float kCell = 16;
+    constexpr float kCell = 8;
     constexpr uint32_t kCulled = ~0u;
     // Without a known target size nothing is dropped, and the grid spans a nominal screen.
     const bool known = viewPoints_.width > 0 && viewPoints_.height > 0;
@@ -463,6 +562,11 @@ void Renderer::regroup(bool withHidden) {
     lastBatchOfState_.clear();
 
     const float gx = float(gw - 1), gy = float(gh - 1);
+    // A quad's cells are those of its corners' hull, widened by an eighth of a pixel (the
+    // rasteriser snaps corners to a finer grid than that, and pixels are taken at their centres).
+    const float pxPerCell = std::min(known ? float(viewportW_) / float(gw) : kCell, known ? float(viewportH_) / float(gh) : kCell);
+    const float pad = pxPerCell > 0 ? 0.125f / pxPerCell : 0.125f;
+    int span[128][2];
     for (const Command& c : commands_) {
         if (c.mesh) {
             if (withHidden && c.hidden) continue;
@@ -501,20 +605,33 @@ void Renderer::regroup(bool withHidden) {
                 quadBatch_[i] = kCulled;
                 continue;
             }
-            const int cx0 = int(std::clamp(x0 * sx, 0.0f, gx)), cx1 = int(std::clamp(x1 * sx, 0.0f, gx));
-            const int cy0 = int(std::clamp(y0 * sy, 0.0f, gy)), cy1 = int(std::clamp(y1 * sy, 0.0f, gy));
+            RowSpans rows;
+            const bool aligned = (q.bl.x == q.tl.x && q.br.x == q.tr.x && q.bl.y == q.br.y && q.tl.y == q.tr.y) ||
+                                 (q.bl.y == q.tl.y && q.br.y == q.tr.y && q.bl.x == q.br.x && q.tl.x == q.tr.x);
+            if (!aligned && std::isfinite((x1 - x0) * sx) && std::isfinite((y1 - y0) * sy)) {
+                const float cx[4] = {q.bl.x * sx, q.br.x * sx, q.tl.x * sx, q.tr.x * sx};
+                const float cy[4] = {q.bl.y * sy, q.br.y * sy, q.tl.y * sy, q.tr.y * sy};
+                rows = cellSpans(cx, cy, gw, gh, pad, span);
+            } else {  // its box is its shape, or it lies far out: the box, cut to the grid
+                rows = {int(std::clamp(y0 * sy, 0.0f, gy)), int(std::clamp(y1 * sy, 0.0f, gy))};
+                for (int y = rows.first; y <= rows.last; ++y)
+                    span[y - rows.first][0] = int(std::clamp(x0 * sx, 0.0f, gx)), span[y - rows.first][1] = int(std::clamp(x1 * sx, 0.0f, gx));
+            }
             uint32_t blocker = 0;
-            for (int y = cy0; y <= cy1; ++y)
-                for (int x = cx0; x <= cx1; ++x) blocker = std::max(blocker, grid_[size_t(y) * gw + x]);
+            for (int y = rows.first; y <= rows.last; ++y)
+                for (int x = span[y - rows.first][0]; x <= span[y - rows.first][1]; ++x)
+                    blocker = std::max(blocker, grid_[size_t(y) * gw + x]);
             if (last == kCulled || last + 1 < blocker) {
                 last = uint32_t(scratchCommands_.size());
                 scratchCommands_.push_back({c.texture, c.blend, c.globalZ, 0, 0, c.clip});
             }
-            ++scratchCommands_[last].quadCount;
+            Command& batch = scratchCommands_[last];
+            ++batch.quadCount;
+            batch.tinted = batch.tinted || (c.tinted && tinted(&q.bl, 4));
             quadBatch_[i] = last;
             const uint32_t mark = last + 1;
-            for (int y = cy0; y <= cy1; ++y)
-                for (int x = cx0; x <= cx1; ++x) {
+            for (int y = rows.first; y <= rows.last; ++y)
+                for (int x = span[y - rows.first][0]; x <= span[y - rows.first][1]; ++x) {
                     uint32_t& cell = grid_[size_t(y) * gw + x];
                     cell = std::max(cell, mark);
                 }
@@ -560,9 +677,18 @@ void Renderer::flush() {
         return;
     }
 
-    glUseProgram(program_);
-    glUniform4fv(locProjection_, 1, projection_);
-    glUniform1i(locTexture_, 0);
+    // The program (and its projection) is set as the first run needing it comes.
+    const Program* program = nullptr;
+    auto useProgram = [&](bool tinted) {
+        Program& p = programs_[tinted ? 1 : 0];
+        if (program == &p) return;
+        program = &p;
+        glUseProgram(p.id);
+        if (!std::equal(projection_, projection_ + 4, p.projection)) {
+            std::copy(projection_, projection_ + 4, p.projection);
+            glUniform4fv(p.locProjection, 1, projection_);
+        }
+    };
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -595,6 +721,7 @@ void Renderer::flush() {
     BlendFunc blend = commands_.front().blend;
     applyBlend(blend);
     for (const Command& c : commands_) {
+        useProgram(c.tinted || !optimizeFill_);
         if (c.texture != boundTexture) {
             glBindTexture(GL_TEXTURE_2D, c.texture);
             boundTexture = c.texture;

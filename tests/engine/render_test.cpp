@@ -313,6 +313,44 @@ TEST(Render, InterleavedTexturesBatchUnlessTheyOverlap) {
     EXPECT_TRUE(pixelIs(h, 1, 1, kGreen));
 }
 
+// Turned quads are judged by their shape, not their box: diamonds along the diagonal whose boxes
+// overlap but whose shapes stay apart batch across one another; one that does overlap keeps its
+// place above.
+TEST(Render, TurnedQuadsBatchWhereOnlyTheirBoxesOverlap) {
+    Harness h(128, 128);
+    Renderer& r = h.director().getRenderer();
+    RefPtr<Texture2D> red(solid(kRed)), green(solid(kGreen));
+    const Color4B white{255, 255, 255, 255};
+    auto diamond = [&](float cx, float cy, float d) {
+        Quad q{};
+        q.bl = {cx, cy - d, 0, 1, white};
+        q.br = {cx + d, cy, 1, 1, white};
+        q.tl = {cx - d, cy, 0, 0, white};
+        q.tr = {cx, cy + d, 1, 0, white};
+        return q;
+    };
+    r.clear({0, 0, 0, 1});
+    r.resetStats();
+    r.addQuad(diamond(20, 20, 20), red.get(), {}, 0);
+    r.addQuad(diamond(50, 50, 20), green.get(), {}, 0);
+    r.addQuad(diamond(80, 80, 20), red.get(), {}, 0);  // box over the green one's: joins the first
+    r.flush();
+    EXPECT_EQ(r.stats().drawCalls, 2u);
+    EXPECT_TRUE(pixelIs(h, 20, 20, kRed));
+    EXPECT_TRUE(pixelIs(h, 50, 50, kGreen));
+    EXPECT_TRUE(pixelIs(h, 80, 80, kRed));
+
+    r.clear({0, 0, 0, 1});
+    r.resetStats();
+    r.addQuad(diamond(20, 20, 20), red.get(), {}, 0);
+    r.addQuad(diamond(50, 50, 20), green.get(), {}, 0);
+    r.addQuad(diamond(64, 64, 20), red.get(), {}, 0);  // over the green one
+    r.flush();
+    EXPECT_EQ(r.stats().drawCalls, 3u);
+    EXPECT_TRUE(pixelIs(h, 50, 50, kGreen));
+    EXPECT_TRUE(pixelIs(h, 58, 58, kRed));
+}
+
 // Regrouping never changes a pixel: random overlapping quads of interleaved pictures and blends
 // come out exactly as when each is drawn on its own.
 TEST(Render, RegroupedFrameEqualsOneDrawPerQuad) {
@@ -356,8 +394,9 @@ TEST(Render, RegroupedFrameEqualsOneDrawPerQuad) {
 }
 
 // The fill savings never change a pixel: random quads of opaque and see-through pictures,
-// straight and turned, at fractional places, some clipped, with triangle lists among them, come
-// out the same with the savings on and off; and the savings did leave work out.
+// straight and turned, at fractional places, some clipped, some tinted, some sorted under the
+// rest by global z, with triangle lists among them, come out the same with the savings on and
+// off; and the savings did leave work out.
 TEST(Render, FillSavingsChangeNoPixel) {
     Harness h(64, 64);
     Renderer& r = h.director().getRenderer();
@@ -378,6 +417,7 @@ TEST(Render, FillSavingsChangeNoPixel) {
         int tex;
         bool clip, mesh;
         Rect clipRect;
+        float z = 0;
     };
     std::vector<Item> items;
     auto add = [&](float x, float y, float w, float hgt, int t, uint8_t alpha = 255) {
@@ -393,7 +433,8 @@ TEST(Render, FillSavingsChangeNoPixel) {
         const float ux = std::cos(a) * half, uy = std::sin(a) * half;
         const uint8_t alpha = rnd(0, 1) < 0.8f ? 255 : uint8_t(rnd(60, 254));
         Item it{{}, int(rnd(0, 3.99f)), rnd(0, 1) < 0.15f, rnd(0, 1) < 0.05f, Rect(rnd(0, 40), rnd(0, 40), 24, 24)};
-        const Color4B c{255, 255, 255, alpha};
+        const Color4B c = rnd(0, 1) < 0.1f ? Color4B{255, 200, 120, alpha} : Color4B{255, 255, 255, alpha};
+        it.z = rnd(0, 1) < 0.2f ? -1.0f : 0.0f;
         it.q.bl = {cx - ux + uy, cy - uy - ux, 0, 1, c};
         it.q.br = {cx + ux + uy, cy + uy - ux, 1, 1, c};
         it.q.tl = {cx - ux - uy, cy - uy + ux, 0, 0, c};
@@ -416,8 +457,8 @@ TEST(Render, FillSavingsChangeNoPixel) {
         r.resetStats();
         for (const Item& it : items) {
             if (it.clip) r.pushClip(it.clipRect);
-            if (it.mesh) r.addTriangles(&it.q.bl, 4, indices, 6, tex[it.tex].get(), BlendFunc::normal(), 0);
-            else r.addQuad(it.q, tex[it.tex].get(), BlendFunc::normal(), 0);
+            if (it.mesh) r.addTriangles(&it.q.bl, 4, indices, 6, tex[it.tex].get(), BlendFunc::normal(), it.z);
+            else r.addQuad(it.q, tex[it.tex].get(), BlendFunc::normal(), it.z);
             if (it.clip) r.popClip();
         }
         r.flush();

@@ -26,10 +26,14 @@
 //  - A quad or triangle list that lies wholly under an axis-aligned quad drawn without blending
 //    later in the same flush (under its pixels, within its clip) is not drawn: that quad replaces
 //    every pixel of it. Covered is judged on pixel centres, so it errs on the safe side.
+//  - A run whose vertices are all opaque white is drawn by a program that leaves the vertex
+//    colour out (it would multiply every fragment by exactly 1.0), a varying and a multiply less
+//    per fragment.
 //  - clear() clears the depth and stencil buffers only while setUsesDepthStencil(true) says that
 //    something draws with them; nothing in the engine does so far. The buffers themselves stay
 //    as the GL context attributes ask (director.h).
-// With them off, everything is blended as described above and every clear clears all three.
+// With them off, everything is blended as described above, drawn with the vertex colour, and
+// every clear clears all three.
 //
 // Render targets: pushTarget() sets what is queued so far aside (it is drawn later, in its own
 // order, when popTarget() brings it back), binds another framebuffer with its own projection,
@@ -134,6 +138,7 @@ private:
         uint32_t clip = 0;  // 0: none; else index + 1 into clipRects_
         bool mesh = false;
         bool hidden = false;  // a triangle list left out under a later opaque quad
+        bool tinted = false;  // some vertex is not opaque white: drawn with the tinted program
         uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
     };
     // What a render target keeps while another one is drawn into.
@@ -187,8 +192,16 @@ private:
     std::vector<uint8_t> hiddenQuad_;  // by quad index, filled by hideCovered()
     std::unordered_map<StateKey, uint32_t, StateHash> lastBatchOfState_;
     // GL objects
-    uint32_t program_ = 0, vbo_ = 0, ibo_ = 0, meshVbo_ = 0, meshIbo_ = 0, whiteTexture_ = 0;
-    int locProjection_ = -1, locTexture_ = -1;
+    // The plain program (texture only) and the tinted one (texture times vertex colour), with the
+    // projection each was last given, so it is set again only when it changes.
+    struct Program {
+        uint32_t id = 0;
+        int locProjection = -1;
+        float projection[4] = {0, 0, 0, 0};
+    };
+    Program programs_[2];
+    uint32_t program_ = 0;  // the tinted program's name; 0 until initGL() succeeds
+    uint32_t vbo_ = 0, ibo_ = 0, meshVbo_ = 0, meshIbo_ = 0, whiteTexture_ = 0;
     float projection_[4] = {0, 0, -1, -1};  // scale x, scale y, offset x, offset y
     bool optimizeFill_ = true;
     bool usesDepthStencil_ = false;
