@@ -8,7 +8,8 @@
 #   bash scripts/hostile.sh --replay FILE    plays a failure's script again on its screen
 #   bash scripts/hostile.sh --seed SCREEN N  plays seed N on SCREEN (hostile play, then the finisher)
 #
-# JOBS (default: the number of processors) screens run at once (their first case: the further
+# SCREENS (an extended regular expression, default all) names the screens to run, e.g.
+# SCREENS='Tempura_Level2|Okonomiyaki_Level3'. JOBS (default: the number of processors) screens run at once (their first case: the further
 # seeds run there); FIRST_SEED (default 1000) is the
 # first of the further seeds.
 set -euo pipefail
@@ -41,7 +42,8 @@ jobs=${JOBS:-$(nproc)}
 out=build/hostile
 rm -rf "$out"
 mkdir -p "$out"
-mapfile -t screens < <("$tests" --gtest_list_tests --gtest_filter='Screens/Hostile.*' | sed -n 's#^  [^/]*/\([A-Za-z0-9_]*_0\) .*#\1#p')
+mapfile -t screens < <("$tests" --gtest_list_tests --gtest_filter='Screens/Hostile.*' | sed -n 's#^  [^/]*/\([A-Za-z0-9_]*_0\) .*#\1#p' |
+    grep -E "^(${SCREENS:-.*})_0\$")
 # Each screen gets its share of the wall time the jobs give together.
 share=$(awk -v s="$seconds" -v j="$jobs" -v n="${#screens[@]}" 'BEGIN { printf "%.0f", s * j / n }')
 echo "hostile play: ${#screens[@]} screens, ${share} s each, $jobs at once"
