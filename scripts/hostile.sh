@@ -44,7 +44,8 @@ rm -rf "$out"
 mkdir -p "$out"
 mapfile -t screens < <("$tests" --gtest_list_tests --gtest_filter='Screens/Hostile.*' | sed -n 's#^  [^/]*/\([A-Za-z0-9_]*_0\) .*#\1#p' |
     grep -E "^(${SCREENS:-.*})_0\$")
-# Each screen gets its share of the wall time the jobs give together.
+# Each screen gets its share of the wall time the jobs give together (no more jobs than screens).
+if [ "$jobs" -gt "${#screens[@]}" ]; then jobs=${#screens[@]}; fi
 share=$(awk -v s="$seconds" -v j="$jobs" -v n="${#screens[@]}" 'BEGIN { printf "%.0f", s * j / n }')
 echo "hostile play: ${#screens[@]} screens, ${share} s each, $jobs at once"
 export TAMBERLUX_HOSTILE_SECONDS=$share TAMBERLUX_HOSTILE_OUT=$out TAMBERLUX_HOSTILE_FIRST_SEED=${FIRST_SEED:-1000}

@@ -655,12 +655,15 @@ private:
         if (panel->getNumberOfRunningActions() > 0 || list->isAutoScrolling()) return true;
         const std::vector<const decoration::Item*> items = decoration::itemsOf(category);
         engine::ui::Button* first = p.getThumbnail(items.front()->tag);
-        if (!first || !first->isVisible()) {
+        // Thumbnails count as shown only in a list on screen: the first category's are built
+        // shown while the panel still waits above the top edge.
+        const engine::Rect view = list->getViewWorldRect();
+        const bool onScreen = view.minY() >= 0 && view.maxY() <= 1024 && view.minX() >= 0 && view.maxX() <= 768;
+        if (!first || !first->isVisible() || !onScreen) {
             engine::ui::Button* button = p.getCategoryButton(category);
             if (button->getNumberOfRunningActions() == 0) tapAt(f, worldOf(button));
             return true;
         }
-        const engine::Rect view = p.getItemList()->getViewWorldRect();
         std::optional<Vec2> inView, nearest;
         for (const decoration::Item* item : items) {
             if (item->lockId) continue;

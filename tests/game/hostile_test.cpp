@@ -103,10 +103,12 @@ const ScreenCase kScreens[] = {
     {"Takoyaki_Level3", &SM::onTakoyaki_Level3, {{"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 100.5}}},
     {"Takoyaki_Level4", &SM::onTakoyaki_Level4, {{"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 176.9}}},
     // 1010 (both plating screens): the list scrolled away from where the route's thumbnails were.
+    // 2141, 2188: no category pressed yet, the first category's thumbnails shown in the panel still
+    // waiting above the top edge.
     {"Decoration", &SM::onDecoration,
      {{"sushi", 1, 0, 1, "sushi.txt", nullptr, 184.2}, {"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 218.5}},
      {},
-     {1010}},
+     {1010, 2141, 2188}},
     {"Decoration1", &SM::onDecoration1,
      [] {
          std::vector<Variant> v{{"okonomiyaki", 2, 0, 1, "okonomiyaki.txt", nullptr, 199.1}};
@@ -114,7 +116,7 @@ const ScreenCase kScreens[] = {
          return v;
      }(),
      {},
-     {1010}},
+     {1010, 2141, 2188}},
 };
 
 // Seeds every test run plays on each screen, in two cases a screen that ctest runs side by side.
