@@ -8,7 +8,8 @@
 #   bash scripts/hostile.sh --replay FILE    plays a failure's script again on its screen
 #   bash scripts/hostile.sh --seed SCREEN N  plays seed N on SCREEN (hostile play, then the finisher)
 #
-# JOBS (default: the number of processors) screens run at once (their first case: the further
+# SCREENS (an extended regular expression, default all) names the screens to run, e.g.
+# SCREENS='Tempura_Level2|Okonomiyaki_Level3'. JOBS (default: the number of processors) screens run at once (their first case: the further
 # seeds run there); FIRST_SEED (default 1000) is the
 # first of the further seeds.
 set -euo pipefail
@@ -41,8 +42,10 @@ jobs=${JOBS:-$(nproc)}
 out=build/hostile
 rm -rf "$out"
 mkdir -p "$out"
-mapfile -t screens < <("$tests" --gtest_list_tests --gtest_filter='Screens/Hostile.*' | sed -n 's#^  [^/]*/\([A-Za-z0-9_]*_0\) .*#\1#p')
-# Each screen gets its share of the wall time the jobs give together.
+mapfile -t screens < <("$tests" --gtest_list_tests --gtest_filter='Screens/Hostile.*' | sed -n 's#^  [^/]*/\([A-Za-z0-9_]*_0\) .*#\1#p' |
+    grep -E "^(${SCREENS:-.*})_0\$")
+# Each screen gets its share of the wall time the jobs give together (no more jobs than screens).
+if [ "$jobs" -gt "${#screens[@]}" ]; then jobs=${#screens[@]}; fi
 share=$(awk -v s="$seconds" -v j="$jobs" -v n="${#screens[@]}" 'BEGIN { printf "%.0f", s * j / n }')
 echo "hostile play: ${#screens[@]} screens, ${share} s each, $jobs at once"
 export TAMBERLUX_HOSTILE_SECONDS=$share TAMBERLUX_HOSTILE_OUT=$out TAMBERLUX_HOSTILE_FIRST_SEED=${FIRST_SEED:-1000}

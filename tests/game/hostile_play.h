@@ -268,13 +268,62 @@ inline std::optional<Vec2> closeButtonOf(RingAlertExtra* alert) {
 
 // --- the finisher's moves --------------------------------------------------------------------
 
-// The armed tool a route's press landed on: where it stood, its size, the press's offset from
-// its centre. A tool that rests elsewhere now (its rest point after a piece was laid, say) is
-// pressed where it is.
+// A node's place in the screen's tree, as child indices from the screen down: the same node in
+// another run of the same screen. Empty when the node is not under the screen.
+inline std::vector<int> pathOf(engine::Node* screen, engine::Node* n) {
+    std::vector<int> path;
+    for (; n && n != screen; n = n->getParent()) {
+        engine::Node* parent = n->getParent();
+        if (!parent) return {};
+        const auto& children = parent->getChildren();
+        const auto it = std::find(children.begin(), children.end(), n);
+        if (it == children.end()) return {};
+        path.insert(path.begin(), int(it - children.begin()));
+    }
+    return n ? path : std::vector<int>{};
+}
+
+inline engine::Node* nodeAt(engine::Node* screen, const std::vector<int>& path) {
+    engine::Node* n = screen;
+    for (int i : path) {
+        if (!n || i >= int(n->getChildren().size())) return nullptr;
+        n = n->getChildren()[size_t(i)];
+    }
+    return n;
+}
+
+// The part of a node's box a finger can touch: on the screen and inside every scroll view around
+// it. Empty (zero width or height) when none is.
+inline engine::Rect touchableBox(engine::Node* n) {
+    engine::Rect b = worldBox(n);
+    float x0 = std::max(b.minX(), 0.f), y0 = std::max(b.minY(), 0.f);
+    float x1 = std::min(b.maxX(), 768.f), y1 = std::min(b.maxY(), 1024.f);
+    for (engine::Node* p = n->getParent(); p; p = p->getParent())
+        if (auto* list = dynamic_cast<engine::ui::ScrollView*>(p)) {
+            const engine::Rect r = list->getViewWorldRect();
+            x0 = std::max(x0, r.minX()), y0 = std::max(y0, r.minY());
+            x1 = std::min(x1, r.maxX()), y1 = std::min(y1, r.maxY());
+        }
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+inline engine::ui::ScrollView* scrollViewAround(engine::Node* n) {
+    for (engine::Node* p = n->getParent(); p; p = p->getParent())
+        if (auto* list = dynamic_cast<engine::ui::ScrollView*>(p)) return list;
+    return nullptr;
+}
+
+// What a route's press landed on, the press's offset from its centre besides. Either the armed
+// tool under it (where it stood and its size): a tool that rests elsewhere now (its rest point
+// after a piece was laid, say) is pressed where it is. Or, with no armed tool there, the node the
+// press took by its place in the screen's tree (`path`): the button pressed, or the tool the
+// press picked up (one not tagged armed, a spoon holding batter, say); it is pressed where it
+// rests now, on its part a finger can touch, the list around it scrolled to it first.
 struct Grip {
     Vec2 at;
     engine::Size size;
     Vec2 offset;
+    std::vector<int> path;
 };
 
 // One press to lift of a route, its events' frames counted from its press.
@@ -314,7 +363,10 @@ struct Moves {
 // Builds the moves from a route's events as they were played, with the view before each frame.
 class MoveRecorder {
 public:
+    explicit MoveRecorder(engine::Node* screen) : screen_(screen) {}
+
     void frame(int f, const View& v, const std::vector<Event>& delivered) {
+        if (open_ && !candidates_.empty() && v.picked) pickedTool();
         const Key k{v.step, v.sub};
         if (!started_ || !(k == key_)) {
             key_ = k;
@@ -327,7 +379,12 @@ public:
                 currentKey_ = k;
                 pressFrame_ = f;
                 open_ = true;
+                pressedAt_ = finger_ = e.p;
+                candidates_.clear();
+                if (!current_.grip) current_.grip = buttonUnder(e.p);
+                if (!current_.grip && !v.picked) collectUnder(screen_, e.p);
             }
+            finger_ = e.p;
             if (!open_ || (e.op != Op::Down && e.op != Op::Move && e.op != Op::Up)) continue;
             current_.events.push_back({f - pressFrame_, e.op, e.p});
             if (e.op == Op::Up) {
@@ -347,14 +404,65 @@ public:
                 (!best || t.box.size.width * t.box.size.height < best->box.size.width * best->box.size.height))
                 best = &t;
         if (!best) return std::nullopt;
-        return Grip{best->at, best->box.size, p - best->at};
+        return Grip{best->at, best->box.size, p - best->at, {}};
     }
 
 private:
+    struct Candidate {
+        std::vector<int> path;
+        Vec2 at;
+    };
+    // The smallest enabled button a press at p would take.
+    std::optional<Grip> buttonUnder(Vec2 p) const {
+        engine::ui::Button* best = nullptr;
+        float bestArea = 0;
+        std::vector<engine::Node*> todo{screen_};
+        while (!todo.empty()) {
+            engine::Node* n = todo.back();
+            todo.pop_back();
+            if (!n->isVisible() || dynamic_cast<RingAlertExtra*>(n)) continue;
+            for (engine::Node* c : n->getChildren()) todo.push_back(c);
+            auto* b = dynamic_cast<engine::ui::Button*>(n);
+            if (!b || !b->isEnabled() || !b->isTouchEnabled() || !shownInWorld(b) || !b->hitTest(p)) continue;
+            const engine::Rect box = worldBox(b);
+            if (!best || box.size.width * box.size.height < bestArea) best = b, bestArea = box.size.width * box.size.height;
+        }
+        if (!best) return std::nullopt;
+        return Grip{worldOf(best), worldBox(best).size, p - worldOf(best), pathOf(screen_, best)};
+    }
+    // Every shown node under a press, where it stood: the one that then moves with the finger
+    // is the tool the press picked up.
+    void collectUnder(engine::Node* n, Vec2 p) {
+        for (engine::Node* c : n->getChildren()) {
+            if (!c->isVisible() || dynamic_cast<RingAlertExtra*>(c)) continue;
+            if (worldBox(c).containsPoint(p)) candidates_.push_back({pathOf(screen_, c), worldOf(c)});
+            collectUnder(c, p);
+        }
+    }
+    void pickedTool() {
+        const Vec2 moved = finger_ - pressedAt_;
+        if (moved.length() < 8) return;
+        const Candidate* best = nullptr;
+        float bestError = 0;
+        for (const Candidate& c : candidates_) {
+            engine::Node* n = nodeAt(screen_, c.path);
+            if (!n) continue;
+            const float error = (worldOf(n) - c.at - moved).length();
+            // The outermost of nodes that move alike (the tool, not a piece it carries).
+            if (!best || error < bestError - 1) best = &c, bestError = error;
+        }
+        if (best && bestError <= moved.length() / 4 + 3)
+            current_.grip = Grip{best->at, {}, pressedAt_ - best->at, best->path};
+        candidates_.clear();
+    }
+
+    engine::Node* screen_;
     bool started_ = false, open_ = false;
     Key key_{}, currentKey_{};
     int sinceFrame_ = 0, pressFrame_ = 0;
     Gesture current_;
+    Vec2 pressedAt_, finger_;
+    std::vector<Candidate> candidates_;
 };
 
 // Next (or the camera), where the screen shows it and would take a press.
@@ -405,6 +513,7 @@ public:
             key_ = k;
             index_ = 0;
             rounds_ = 0;
+            scrolls_ = 0;
             since_ = f;
             started_ = true;
         }
@@ -440,8 +549,25 @@ public:
         }
         if (f - since_ < g.gap) return true;
         adjusted_ = g;
-        if (g.grip && !g.events.empty())
-            if (auto p = regrip(*g.grip, g.events.front().p, v)) adjusted_.events.front().p = *p;
+        if (g.grip && !g.events.empty() && g.grip->path.empty()) {
+            if (auto p = regrip(*g.grip, g.events.front().p, v)) pressAt(*p);
+        } else if (g.grip && !g.events.empty()) {
+            engine::Node* n = nodeAt(screen_, g.grip->path);
+            const Vec2 press = g.events.front().p;
+            if (n && shownInWorld(n) && !touchableBox(n).containsPoint(press)) {
+                const engine::Rect r = touchableBox(n);
+                engine::ui::ScrollView* list = scrollViewAround(n);
+                if ((r.size.width < 20 || r.size.height < 20) && list && scrolls_ < 40) {
+                    // Out of the list's view: the list towards it, and the press again.
+                    if (!list->isAutoScrolling()) ++scrolls_, scrollToward(f, list, worldOf(n));
+                    return true;
+                }
+                if (r.size.width >= 2 && r.size.height >= 2) {
+                    const Vec2 want = worldOf(n) + g.grip->offset;
+                    pressAt(freePoint(r, want));
+                }
+            }
+        }
         gesture_ = &adjusted_;
         start_ = f;
         playing_ = true;
@@ -450,6 +576,37 @@ public:
     }
 
 private:
+    // The point of r nearest to want that no shown menu button covers (the menu takes a press
+    // before the screen does): a tool may rest under More games.
+    Vec2 freePoint(const engine::Rect& r, Vec2 want) const {
+        std::vector<engine::Rect> covered;
+        for (engine::Node* b : {static_cast<engine::Node*>(screen_->getMenuButton()),
+                                static_cast<engine::Node*>(screen_->getSoundButton()),
+                                static_cast<engine::Node*>(screen_->getHomeButton()),
+                                static_cast<engine::Node*>(screen_->getMoreAppsButton()),
+                                static_cast<engine::Node*>(screen_->getNextButton())})
+            if (b && b->getParent() && shownInWorld(b)) covered.push_back(worldBox(b));
+        auto free = [&](Vec2 p) {
+            return std::none_of(covered.begin(), covered.end(), [&](const engine::Rect& c) { return c.containsPoint(p); });
+        };
+        const Vec2 first{std::clamp(want.x, r.minX() + 1, r.maxX() - 1), std::clamp(want.y, r.minY() + 1, r.maxY() - 1)};
+        if (free(first)) return first;
+        std::optional<Vec2> best;
+        for (float x = r.minX() + 1; x < r.maxX(); x += 4)
+            for (float y = r.minY() + 1; y < r.maxY(); y += 4)
+                if (free({x, y}) && (!best || Vec2{x, y}.distance(want) < best->distance(want))) best = Vec2{x, y};
+        return best.value_or(first);
+    }
+
+    // The adjusted gesture pressed at p: its events up to the finger's first move (all of a tap).
+    void pressAt(Vec2 p) {
+        const Vec2 from = adjusted_.events.front().p;
+        for (Event& e : adjusted_.events) {
+            if (e.p.distance(from) > 0.5f) break;
+            e.p = p;
+        }
+    }
+
     bool play(int f) {
         for (const Event& e : gesture_->events)
             if (start_ + e.frame == f) in_.apply(e);
@@ -498,12 +655,15 @@ private:
         if (panel->getNumberOfRunningActions() > 0 || list->isAutoScrolling()) return true;
         const std::vector<const decoration::Item*> items = decoration::itemsOf(category);
         engine::ui::Button* first = p.getThumbnail(items.front()->tag);
-        if (!first || !first->isVisible()) {
+        // Thumbnails count as shown only in a list on screen: the first category's are built
+        // shown while the panel still waits above the top edge.
+        const engine::Rect view = list->getViewWorldRect();
+        const bool onScreen = view.minY() >= 0 && view.maxY() <= 1024 && view.minX() >= 0 && view.maxX() <= 768;
+        if (!first || !first->isVisible() || !onScreen) {
             engine::ui::Button* button = p.getCategoryButton(category);
             if (button->getNumberOfRunningActions() == 0) tapAt(f, worldOf(button));
             return true;
         }
-        const engine::Rect view = p.getItemList()->getViewWorldRect();
         std::optional<Vec2> inView, nearest;
         for (const decoration::Item* item : items) {
             if (item->lockId) continue;
@@ -516,14 +676,20 @@ private:
             tapAt(f, *inView);
             return true;
         }
-        // Slowly, and held at the end, so that the list does not glide on.
-        const float dx = std::clamp(view.midX() - nearest->x, -250.f, 250.f);
+        scrollToward(f, list, *nearest);
+        return true;
+    }
+
+    // A sideways list dragged to bring the point towards the middle of its view: slowly, and
+    // held at the end, so that the list does not glide on.
+    void scrollToward(int f, engine::ui::ScrollView* list, Vec2 at) {
+        const engine::Rect view = list->getViewWorldRect();
+        const float dx = std::clamp(view.midX() - at.x, -250.f, 250.f);
         const Vec2 a{view.midX() - dx / 2, view.midY()}, b{view.midX() + dx / 2, view.midY()};
         Gesture drag{{{0, Op::Down, a}}, 0, true, false, {}};
         for (int i = 1; i <= 30; ++i) drag.events.push_back({i, Op::Move, a + (b - a) * (float(i) / 30)});
         drag.events.push_back({45, Op::Up, b});
         start(f, std::move(drag));
-        return true;
     }
 
     const Moves& moves_;
@@ -532,7 +698,7 @@ private:
     bool started_ = false, playing_ = false;
     Key key_{};
     size_t index_ = 0;
-    int rounds_ = 0, since_ = 0, start_ = 0, nextClose_ = 0, dressMoves_ = 0;
+    int rounds_ = 0, since_ = 0, start_ = 0, nextClose_ = 0, dressMoves_ = 0, scrolls_ = 0;
     const Gesture* gesture_ = nullptr;
     Gesture adjusted_, own_;
 };

@@ -69,6 +69,7 @@ const ScreenCase kScreens[] = {
     {"Sushi_Level4", &SM::onSushi_Level4, {{"sushi", 1, 0, 1, "sushi.txt", nullptr, 104.1}}},
     {"Sushi_Level5", &SM::onSushi_Level5, {{"sushi", 1, 0, 1, "sushi.txt", nullptr, 157.5}}},
     {"Tempura_Level1", &SM::onTempura_Level1, {{"tempura", 3, 0, 1, "tempura_shelf.txt", nullptr, 23.0}}},
+    // 1644: the shelf scrolled, the route's plate no longer under its tap.
     {"Tempura_Level2", &SM::onTempura_Level2,
      {{"brinjal", 3, 0, 1, "tempura_shelf.txt", "brinjal", 31.4},
       {"carrot", 3, 0, 1, "tempura_shelf.txt", "carrot", 31.4},
@@ -78,7 +79,8 @@ const ScreenCase kScreens[] = {
       {"pepper", 3, 0, 1, "tempura_shelf.txt", "pepper", 31.4}},
      // Any food the player picks.
      {"Tempura_Level3_1", "Tempura_Level3_2", "Tempura_Level3_3", "Tempura_Level3_4", "Tempura_Level3_5",
-      "Tempura_Level3_6"}},
+      "Tempura_Level3_6"},
+     {1644}},
     {"Tempura_Level3_1", &SM::onTempura_Level3_1, {{"brinjal", 3, 1, 1, "tempura_shelf.txt", "brinjal", 41.617}}},
     {"Tempura_Level3_2", &SM::onTempura_Level3_2, {{"carrot", 3, 2, 1, "tempura_shelf.txt", "carrot", 46.617}}},
     {"Tempura_Level3_3", &SM::onTempura_Level3_3, {{"cucumber", 3, 3, 1, "tempura_shelf.txt", "cucumber", 42.117}}},
@@ -91,7 +93,9 @@ const ScreenCase kScreens[] = {
     {"Tempura_Level6", &SM::onTempura_Level6, tempuraFoods("tempura_frying.txt")},
     {"Okonomiyaki_Level1", &SM::onOkonomiyaki_Level1, {{"okonomiyaki", 2, 0, 1, "okonomiyaki.txt", nullptr, 22.0}}},
     {"Okonomiyaki_Level2", &SM::onOkonomiyaki_Level2, {{"okonomiyaki", 2, 0, 1, "okonomiyaki.txt", nullptr, 30.9}}},
-    {"Okonomiyaki_Level3", &SM::onOkonomiyaki_Level3, {{"okonomiyaki", 2, 0, 1, "okonomiyaki.txt", nullptr, 102.5}}},
+    // 1184, 1229, 1446: the full spoon let go at the right edge (1229: under More games), where the
+    // route never pressed it.
+    {"Okonomiyaki_Level3", &SM::onOkonomiyaki_Level3, {{"okonomiyaki", 2, 0, 1, "okonomiyaki.txt", nullptr, 102.5}}, {}, {1184, 1229, 1446}},
     {"Okonomiyaki_Level4", &SM::onOkonomiyaki_Level4, {{"okonomiyaki", 2, 0, 1, "okonomiyaki.txt", nullptr, 174.7}}},
     // 1024: a pop-up closed before Next showed replays the entry (step 2), which the route never sees.
     {"Takoyaki_Level1", &SM::onTakoyaki_Level1, {{"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 23.7}}, {}, {1024}},
@@ -99,10 +103,12 @@ const ScreenCase kScreens[] = {
     {"Takoyaki_Level3", &SM::onTakoyaki_Level3, {{"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 100.5}}},
     {"Takoyaki_Level4", &SM::onTakoyaki_Level4, {{"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 176.9}}},
     // 1010 (both plating screens): the list scrolled away from where the route's thumbnails were.
+    // 2141, 2188: no category pressed yet, the first category's thumbnails shown in the panel still
+    // waiting above the top edge.
     {"Decoration", &SM::onDecoration,
      {{"sushi", 1, 0, 1, "sushi.txt", nullptr, 184.2}, {"takoyaki", 4, 0, 1, "takoyaki.txt", nullptr, 218.5}},
      {},
-     {1010}},
+     {1010, 2141, 2188}},
     {"Decoration1", &SM::onDecoration1,
      [] {
          std::vector<Variant> v{{"okonomiyaki", 2, 0, 1, "okonomiyaki.txt", nullptr, 199.1}};
@@ -110,7 +116,7 @@ const ScreenCase kScreens[] = {
          return v;
      }(),
      {},
-     {1010}},
+     {1010, 2141, 2188}},
 };
 
 // Seeds every test run plays on each screen, in two cases a screen that ctest runs side by side.
@@ -204,7 +210,7 @@ protected:
         }
         const std::vector<Event> route = routeFrom(v, why);
         Input in(h());
-        MoveRecorder recorder;
+        MoveRecorder recorder(s);
         const size_t before = scenes.size();
         size_t next = 0;
         const int last = route.empty() ? 0 : route.back().frame;
