@@ -256,9 +256,11 @@ bool ParticleSystem::init(const std::string& plistFile, ParticleLife expected) {
 void ParticleSystem::loadTexture(const std::string& plistPath) {
     const std::string& name = config_.textureFileName;
     if (!name.empty()) {
-        const std::string besidePlist = (std::filesystem::path(plistPath).parent_path() / name).string();
+        // The asset folders in their search order first (a picture in --assets takes the place of
+        // the build's own), then beside the particle file.
         const std::string onAssetPath = files::fullPathForAsset(name);
-        const std::string& found = files::exists(besidePlist) ? besidePlist : onAssetPath;
+        const std::string besidePlist = (std::filesystem::path(plistPath).parent_path() / name).string();
+        const std::string& found = !onAssetPath.empty() && files::exists(onAssetPath) ? onAssetPath : besidePlist;
         if (files::exists(found)) {
             texture_ = Director::getInstance()->getTextureCache().addImage(found);
             return;
