@@ -11,12 +11,15 @@
 // the first route goes its own way and the later dishes are not reached.
 //
 // Frames: every frame is drawn (unless --skip-draws, for memory alone) and timed from one frame's
-// scheduler step to the next, on the wall clock and on the engine thread's CPU clock; each frame
+// scheduler step to the next, on the wall clock and on the engine thread's CPU clock. Headless
+// frames follow each other at once; --paced starts each at the next 60 Hz tick instead, as a
+// display would, so that what the picture workers do meanwhile is not waited for (the wait for
+// the tick counts for no frame, and the run takes the evening's own 15 minutes). Each frame
 // counts for the screen running at its end (so the frame that builds a screen and shows it first
 // counts for that screen). A table gives per screen the frames, the longest and the 99th
 // percentile of both, and the ten longest frames of the run with their game time.
 //
-//   build/release/bench/evening_bench [--skip-draws] [--no-java]
+//   build/release/bench/evening_bench [--skip-draws] [--no-java] [--paced]
 // The host runs once a process: run the program several times and read min and median.
 #include "tempura_route.h"
 
@@ -33,17 +36,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,9 +111,12 @@ double threadCpuMs() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+// Kept for every frame; the log is reserved for the whole run up front, so that keeping it adds
+// nothing to the peaks it measures.
 struct Frame {
-    double wall, cpu, t;
-    std::string screen;
+    float wall, cpu;
+    double t;
+    uint16_t screen;  // into Sampler::screens
 };
 
 struct Sampler {
@@ -117,7 +124,10 @@ struct Sampler {
     bool started = false;
     Clock::time_point lastWall;
     double lastCpu = 0;
+    bool paced = false;
+    Clock::time_point deadline;
     std::string lastScreen;
+    std::vector<std::string> screens;
     std::vector<Frame> frames;
     std::vector<long> dishPeaksKb;
     long runPeakKb = 0;
@@ -135,15 +145,31 @@ struct Sampler {
         resetPeak();
     }
 
+    uint16_t screenIndex(const std::string& name) {
+        for (size_t i = screens.size(); i-- > 0;)
+            if (screens[i] == name) return uint16_t(i);
+        screens.push_back(name);
+        return uint16_t(screens.size() - 1);
+    }
+
     void tick() {
         engine::Director* d = engine::Director::getInstance();
         const std::string screen = app::screenName(d->getRunningScene());
-        const Clock::time_point wall = Clock::now();
-        const double cpu = threadCpuMs();
+        Clock::time_point wall = Clock::now();
+        double cpu = threadCpuMs();
         if (started)
-            frames.push_back({std::chrono::duration<double, std::milli>(wall - lastWall).count(), cpu - lastCpu,
-                              d->getTotalTime(), screen});
+            frames.push_back({float(std::chrono::duration<double, std::milli>(wall - lastWall).count()),
+                              float(cpu - lastCpu), d->getTotalTime(), screenIndex(screen)});
         if (started && lastScreen == "LastScreen" && screen == "Splash") dishDone("Home");
+        if (paced) {
+            // The display's pace: the next frame starts at the next 60 Hz tick, or at once when
+            // this one ran late; the wait is not part of any frame.
+            const Clock::time_point now = Clock::now();
+            deadline = started ? std::max(deadline + std::chrono::microseconds(16667), now) : now;
+            std::this_thread::sleep_until(deadline);
+            wall = Clock::now();
+            cpu = threadCpuMs();
+        }
         started = true;
         lastWall = wall;
         lastCpu = cpu;
@@ -185,8 +211,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--skip-draws")) skipDraws = true;
         else if (!std::strcmp(argv[i], "--no-java")) noJava = true;
+        else if (!std::strcmp(argv[i], "--paced")) gSampler.paced = true;
         else {
-            std::fprintf(stderr, "usage: evening_bench [--skip-draws] [--no-java]\n");
+            std::fprintf(stderr, "usage: evening_bench [--skip-draws] [--no-java] [--paced]\n");
             return 2;
         }
     }
@@ -198,6 +225,7 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     std::string script;
     const double end = evening(script);
+    gSampler.frames.reserve(size_t((end + 1) * 60) + 64);
     std::ofstream(dir / "evening.txt") << script;
 
     app::Options options;
@@ -221,25 +249,26 @@ int main(int argc, char** argv) {
                     : 0.0);
 
     // Per screen, in the order they first ran.
-    std::vector<std::string> order;
-    std::map<std::string, std::vector<double>> wall, cpu;
+    const std::vector<std::string>& names = gSampler.screens;
+    std::vector<std::vector<double>> wall(names.size()), cpu(names.size());
     for (const Frame& f : gSampler.frames) {
-        if (!wall.count(f.screen)) order.push_back(f.screen);
         wall[f.screen].push_back(f.wall);
         cpu[f.screen].push_back(f.cpu);
     }
     std::printf("\n%-20s %7s %10s %10s %10s %10s\n", "screen", "frames", "wall max", "wall p99", "cpu max", "cpu p99");
-    for (const std::string& s : order) {
+    for (size_t s = 0; s < names.size(); ++s) {
         const auto& w = wall[s];
         const auto& c = cpu[s];
-        std::printf("%-20s %7zu %10.2f %10.2f %10.2f %10.2f\n", s.c_str(), w.size(), *std::max_element(w.begin(), w.end()),
-                    percentile(w, 0.99), *std::max_element(c.begin(), c.end()), percentile(c, 0.99));
+        std::printf("%-20s %7zu %10.2f %10.2f %10.2f %10.2f\n", names[s].c_str(), w.size(),
+                    *std::max_element(w.begin(), w.end()), percentile(w, 0.99), *std::max_element(c.begin(), c.end()),
+                    percentile(c, 0.99));
     }
     std::vector<Frame> longest = gSampler.frames;
     std::sort(longest.begin(), longest.end(), [](const Frame& a, const Frame& b) { return a.wall > b.wall; });
     std::printf("\nlongest frames (ms, wall / engine-thread cpu):\n");
     for (size_t i = 0; i < std::min<size_t>(10, longest.size()); ++i)
-        std::printf("  %8.2f %8.2f  t=%.3f  %s\n", longest[i].wall, longest[i].cpu, longest[i].t, longest[i].screen.c_str());
+        std::printf("  %8.2f %8.2f  t=%.3f  %s\n", longest[i].wall, longest[i].cpu, longest[i].t,
+                    names[longest[i].screen].c_str());
     fs::remove_all(dir);
     return rc;
 }

@@ -1,5 +1,9 @@
 #include <engine/director.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <engine/actions.h>
 #include <engine/glview.h>
 #include <engine/http.h>
@@ -155,6 +159,7 @@ void Director::setNextScene() {
     if (old) {
         old->onExit();
         old->cleanup();
+        old = RefPtr<Scene>();
         oldSceneGone();
     }
     running_->onEnter();
@@ -169,14 +174,33 @@ void Director::updateTransition(float dt) {
     transitionScene_ = RefPtr<Scene>();
     old->onExit();
     old->cleanup();
+    old = RefPtr<Scene>();
     oldSceneGone();
 }
 
 void Director::oldSceneGone() {
     if (!purgeAfterChange_) return;
     purgeAfterChange_ = false;
+    // Before the new scene's first frame uploads its pictures, so their memory can take the
+    // place of the old ones'; once more at the frame's end for whatever the frame let go.
+    textures_->removeUnusedTextures();
     purgeAtFrameEnd_ = true;
 }
+
+namespace {
+
+// Pixel bytes a frame uploads of pictures decoded in the background that it does not draw.
+constexpr size_t kUploadBudgetBytes = size_t(2) << 20;
+
+// Hands the pages of freed heap memory back to the system: after a change of screen the old
+// screen's pictures and buffers leave holes the new one has not filled.
+void giveBackFreeMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 void Director::post(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(postMutex_);
@@ -212,7 +236,7 @@ void Director::mainLoop(double dt, bool draw) {
     updateTransition(float(dt));
     if (draw) drawFrame();
     else finishShownDecodes();
-    textures_->uploadDecoded();  // pictures decoded meanwhile, so no later frame waits for them
+    textures_->uploadDecoded(kUploadBudgetBytes);  // decoded meanwhile, so no later frame waits
     totalTime_ += dt;
     ++frames_;
     std::vector<std::function<void()>> end;
@@ -221,9 +245,15 @@ void Director::mainLoop(double dt, bool draw) {
     for (auto& fn : frameEndHooks_) fn();
     Settings::getInstance().flushIfDirty();
     drainAutoreleasePool();
+    if (trimAtFrameEnd_ && frames_ > purgedChangeFrame_) {
+        trimAtFrameEnd_ = false;
+        giveBackFreeMemory();
+    }
     if (purgeAtFrameEnd_) {
         purgeAtFrameEnd_ = false;
         textures_->removeUnusedTextures();
+        trimAtFrameEnd_ = true;
+        purgedChangeFrame_ = frames_;
     }
 }
 

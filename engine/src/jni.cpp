@@ -301,9 +301,11 @@ bool startJavaVM(const std::string& classPath, std::string* error) {
 
     std::string cp = "-Djava.class.path=" + classPath;
     // -Xrs leaves SIGINT and SIGTERM to the game; the rest keeps a small side small and quick
-    // (its heap holds a few recorded calls at a time: 16 MB is plenty).
+    // (its heap holds a few recorded calls at a time: 16 MB is plenty). Without the shared class
+    // archive the side loads only the classes it uses: the mapped archive, relocated at start,
+    // costs more resident memory than those classes do, and starts no faster here.
     const char* fixed[] = {"-Xrs", "-Xmx16m", "-Xms4m", "-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1",
-                           "-XX:-UsePerfData", "-Djava.awt.headless=true"};
+                           "-Xshare:off", "-XX:-UsePerfData", "-Djava.awt.headless=true"};
     std::vector<JavaVMOption> options;
     options.push_back({cp.data(), nullptr});
     for (const char* o : fixed) options.push_back({const_cast<char*>(o), nullptr});

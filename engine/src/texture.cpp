@@ -36,6 +36,9 @@ std::vector<uint8_t> checkerPixels() {
 
 bool saneSide(int w, int h) { return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide; }
 
+// Pixel bytes given to GL so far (engine thread only).
+uint64_t gUploadedBytes = 0;
+
 // One background decode: the worker fills `pixels` and sets `done`; the engine thread waits for
 // it. `abandoned` lets a job that has not started skip the work for a texture that went.
 struct DecodeJob {
@@ -104,6 +107,7 @@ void Texture2D::upload(const uint8_t* rgba, int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gUploadedBytes += uint64_t(width) * uint64_t(height) * 4;
 }
 
 void Texture2D::finishDecode(bool wait) {
@@ -259,9 +263,16 @@ void TextureCache::removeUnusedTextures() {
 
 void TextureCache::removeAllTextures() { entries_.clear(); }
 
-void TextureCache::uploadDecoded() {
-    for (auto& kv : entries_)
+void TextureCache::uploadDecoded(size_t budgetBytes) {
+    // A new screen's pictures are decoded within the frame that builds it; uploading them all in
+    // that frame would make it the longest of the screen (the GL driver fills fresh memory for
+    // each), so they go a budget a frame, and those the next frame draws go then.
+    const uint64_t budget = budgetBytes;
+    for (auto& kv : entries_) {
+        if (gUploadedBytes - uploadedMark_ >= budget && gUploadedBytes != uploadedMark_) break;
         if (kv.second.texture->isDecoding()) kv.second.texture->finishDecode(false);
+    }
+    uploadedMark_ = gUploadedBytes;
 }
 
 }  // namespace engine

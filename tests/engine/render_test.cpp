@@ -11,9 +11,11 @@
 
 #include <GLES2/gl2.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -713,6 +715,50 @@ TEST(TextureCache, PicturesDecodeInTheBackgroundAndShowInTheirFirstFrame) {
         EXPECT_FALSE(sprites[size_t(i)]->getTexture()->isDecoding()) << i;
         EXPECT_TRUE(pixelIs(h, (i % 4) * 16 + 8, (i / 4) * 16 + 8, colours[size_t(i)], 6)) << i;
     }
+}
+
+// Pictures a new screen loads but does not draw yet go to GL a budget a frame (2 MB of pixels),
+// so the frame that builds the screen does not upload them all; each is uploaded soon after,
+// and one that is drawn meanwhile shows in that frame.
+TEST(TextureCache, UndrawnPicturesGoToGLABudgetAFrame) {
+    Harness h(16, 16);
+    Node* layer = nullptr;
+    h.runEmptyScene(&layer);
+    auto& cache = h.director().getTextureCache();
+    constexpr int kCount = 6;
+    auto colour = [](int i) { return Color4B{uint8_t(40 * i), 0, 0, 255}; };
+    std::vector<RefPtr<Texture2D>> textures;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string path = h.writablePath("big" + std::to_string(i) + ".png");
+        writePicture(path, colour(i), false, 1024, 1024);  // 4 MB of pixels each
+        textures.emplace_back(cache.addImage(path));
+    }
+    int decoding = kCount, frames = 0, drawn = -1;
+    while (decoding > 0 && frames < 600) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the workers decode meanwhile
+        if (frames == 3) {
+            // Drawn before its turn has come: it shows at once.
+            for (int i = kCount; i-- > 0 && drawn < 0;)
+                if (textures[size_t(i)]->isDecoding()) drawn = i;
+            if (drawn >= 0) {
+                Sprite* s = Sprite::createWithTexture(textures[size_t(drawn)].get());
+                s->setScale(16.0f / 1024);
+                s->setPosition(8, 8);
+                layer->addChild(s);
+            }
+        }
+        h.step();
+        ++frames;
+        if (frames == 4 && drawn >= 0) {
+            EXPECT_TRUE(pixelIs(h, 8, 8, colour(drawn), 6));
+        }
+        int now = 0;
+        for (const auto& t : textures) now += t->isDecoding() ? 1 : 0;
+        EXPECT_LE(decoding - now, 1) << "frame " << frames;  // what a draw uploads counts too
+        decoding = now;
+    }
+    EXPECT_EQ(decoding, 0);
+    EXPECT_GE(drawn, 0);
 }
 
 TEST(TextureCache, APictureThatAppearsLaterIsLoaded) {

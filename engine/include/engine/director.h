@@ -132,9 +132,10 @@ public:
     Renderer& getRenderer() { return *renderer_; }
     TextureCache& getTextureCache() { return *textures_; }
     // Drops the cached textures nothing else holds (TextureCache::removeUnusedTextures), now and,
-    // when a scene change is asked for in the same frame, once more at the end of the frame in
-    // which the old scene has gone: the screen being left still holds its pictures while it runs,
-    // so only then are they freed (GL texture and pixels alike).
+    // when a scene change is asked for in the same frame, once more as soon as the old scene has
+    // gone (before the new one is first drawn) and at the end of that frame: the screen being
+    // left still holds its pictures while it runs, so only then are they freed (GL texture and
+    // pixels alike). At the end of the next frame the heap's free pages go back to the system.
     void purgeUnusedTextures();
 
     // Any thread: fn runs on the engine thread at the start of the next frame that runs.
@@ -174,6 +175,8 @@ private:
     uint64_t purgeFrame_ = ~uint64_t(0);    // the frame purgeUnusedTextures was last called in
     bool purgeAfterChange_ = false;          // purge again once the old scene has gone
     bool purgeAtFrameEnd_ = false;
+    bool trimAtFrameEnd_ = false;             // give the heap's free pages back, a frame later
+    uint64_t purgedChangeFrame_ = 0;          // the frame whose end purged after a change
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;

@@ -40,6 +40,7 @@
 #include <engine/base.h>
 #include <engine/math.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -120,8 +121,11 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     size_t size() const { return entries_.size(); }
-    // Uploads the cached textures whose background decode has completed, without waiting.
-    void uploadDecoded();
+    // Uploads cached textures whose background decode has completed, without waiting, until
+    // budgetBytes of pixels have gone to GL since the previous call (what drawing uploaded
+    // meanwhile counts); at least one when nothing was uploaded since. The rest waits for later
+    // calls, unless drawing needs it first.
+    void uploadDecoded(size_t budgetBytes = SIZE_MAX);
 
 private:
     struct Entry {
@@ -136,6 +140,7 @@ private:
         std::filesystem::file_time_type verifiedAt{};
     };
     std::unordered_map<std::string, Entry> entries_;
+    uint64_t uploadedMark_ = 0;  // uploadedBytes() at the end of the last uploadDecoded
     // Paths whose failure was logged; shared with the textures that report a failed decode later.
     std::shared_ptr<std::unordered_set<std::string>> logged_;
 };
