@@ -5,7 +5,7 @@
 
 #include "backend/http_backend.h"
 
-#include <curl/curl.h>
+#include "backend/curl_api.h"
 
 #include <algorithm>
 #include <mutex>
@@ -123,22 +123,23 @@ void HttpClient::setTimeouts(double connectSeconds, double totalSeconds) {
 }
 
 bool HttpClient::isValidUrl(const std::string& url) {
-    if (url.empty()) return false;
-    CURLU* u = curl_url();
+    const CurlApi* c = curlApi();
+    if (url.empty() || !c) return false;  // without libcurl nothing could fetch it
+    CURLU* u = c->url();
     if (!u) return false;
     bool ok = false;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    if (c->url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         char* scheme = nullptr;
         char* host = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        if (c->url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            c->url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
             std::string s = scheme;
             ok = (s == "http" || s == "https") && host[0] != '\0';
         }
-        curl_free(scheme);
-        curl_free(host);
+        c->free(scheme);
+        c->free(host);
     }
-    curl_url_cleanup(u);
+    c->url_cleanup(u);
     // Only a written http:// or https:// counts, whatever spellings the parser forgives.
     auto starts = [&](const char* prefix) {
         size_t n = std::char_traits<char>::length(prefix);
@@ -169,7 +170,7 @@ HttpRequest* HttpClient::submit(const std::string& url, const std::string& tag, 
         HttpResponse r;
         r.tag = tag;
         r.url = url;
-        r.errorBuffer = worker_ ? curl_easy_strerror(CURLE_URL_MALFORMAT) : "HTTP client unavailable";
+        r.errorBuffer = worker_ ? curlApi()->easy_strerror(CURLE_URL_MALFORMAT) : "HTTP client unavailable";
         uint64_t id = request->id_;
         director_->post([id, r = std::move(r)]() mutable {
             if (HttpClient* c = existingInstance()) c->deliver(id, std::move(r), {}, false);
